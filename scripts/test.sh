@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvex twice (plain, and with address and undefined-behaviour
+# sanitizers) and runs every test in both builds, the end-to-end ones included.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+status=0
+
+run_config() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j"$jobs" || return 1
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300) || return 1
+}
+
+mkdir -p build build-asan
+echo "== plain build and tests"
+run_config build -DKX_SANITIZE=OFF || status=1
+echo "== sanitizer build and tests"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_config build-asan -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF || status=1
+
+if [ $status -ne 0 ]; then
+  echo "FAILED"
+else
+  echo "all tests passed"
+fi
+exit $status
