@@ -25,7 +25,7 @@ void RoutinePromise::unhandled_exception() {
 World::World() : previous_(current) { current = this; }
 
 World::~World() {
-  for (GameObject* root : Roots()) DestroyNow(root);
+  DestroyAllObjects();
   for (auto& e : routines_)
     if (e.handle) e.handle.destroy();
   routines_.clear();
@@ -302,6 +302,13 @@ void World::UnloadSceneObjects() {
   for (Subsystem* s : subsystems_) s->OnSceneUnload(*this);
   for (GameObject* root : Roots())
     if (!root->persistent_) DestroyNow(root);
+  Compact();
+}
+
+void World::DestroyAllObjects() {
+  for (GameObject* root : Roots()) DestroyNow(root);
+  destroyQueue_.clear();
+  timedDestroys_.clear();
   Compact();
 }
 

@@ -97,6 +97,8 @@ class World {
   void QueueSceneSwitch(std::function<void()> action);
   // Destroys every object that is not persistent, now, with their disable and destroy calls.
   void UnloadSceneObjects();
+  // Destroys every object, persistent ones too (shutting down, while the subsystems still exist).
+  void DestroyAllObjects();
 
   // While held, new components wait for their Awake and OnEnable until the hold is released,
   // so a whole loaded tree is wired before any of it wakes.

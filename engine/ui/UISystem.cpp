@@ -1,0 +1,170 @@
+#include "engine/ui/UISystem.h"
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Gui.h"
+
+namespace kx {
+
+UISystem::UISystem() : gui_(std::make_unique<ImmediateGui>()) {}
+
+UISystem::~UISystem() = default;
+
+void UISystem::Attach(World& world) {
+  Detach();
+  world_ = &world;
+  world.AddSubsystem(this);
+  world.SetService<UISystem>(this);
+}
+
+void UISystem::Detach() {
+  if (!world_) return;
+  world_->RemoveSubsystem(this);
+  if (world_->Service<UISystem>() == this) world_->SetService<UISystem>(nullptr);
+  world_ = nullptr;
+}
+
+void UISystem::SetScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    Log::Error("UISystem::SetScreenSize: size must be positive, got " + std::to_string(width) + "x" +
+               std::to_string(height) + "; keeping " + std::to_string(static_cast<int>(screen_.x)) + "x" +
+               std::to_string(static_cast<int>(screen_.y)));
+    return;
+  }
+  screen_ = {static_cast<float>(width), static_cast<float>(height)};
+}
+
+void UISystem::SetDefaultFontPath(std::string regular, std::string bold) {
+  fontPath_ = std::move(regular);
+  boldPath_ = std::move(bold);
+}
+
+FontPtr UISystem::GetFont(const std::string& path) {
+  for (const FontEntry& e : fonts_)
+    if (e.path == path) return e.font;
+  FontPtr f = path.empty() ? nullptr : Font::Load(path);
+  fonts_.push_back({path, f});
+  return f;
+}
+
+FontSet UISystem::DefaultFonts() {
+  FontSet set;
+  set.regular = GetFont(fontPath_).get();
+  // A missing bold face falls back to the regular one without a second error.
+  if (set.regular && !boldPath_.empty()) {
+    bool known = false;
+    for (const FontEntry& e : fonts_) known = known || e.path == boldPath_;
+    if (!known) {
+      FILE* f = std::fopen(boldPath_.c_str(), "rb");
+      if (f) std::fclose(f);
+      if (!f) fonts_.push_back({boldPath_, nullptr});
+    }
+    set.bold = GetFont(boldPath_).get();
+  }
+  return set;
+}
+
+void UISystem::CollectNodes() {
+  canvases_.clear();
+  nodes_.clear();
+  if (!world_) return;
+  for (GameObject* g : world_->Objects()) {
+    if (!g || !g->activeInHierarchy()) continue;
+    Canvas* c = g->GetComponent<Canvas>();
+    if (!c || !c->isActiveAndEnabled() || c->renderMode == Canvas::RenderMode::WorldSpace) continue;
+    if (RootCanvasOf(g->transform()) != c) continue;
+    canvases_.push_back(c);
+  }
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases_) {
+    ElementLayout root;
+    LayoutCanvasRoot(*c, screen_, root);
+    Transform* t = c->transform();
+    for (const auto& comp : c->gameObject()->Components())
+      if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->isActiveAndEnabled())
+        nodes_.push_back({gr, root, c->sortingOrder});
+    for (Transform* ch : t->Children()) Visit(ch, root, c->sortingOrder);
+  }
+}
+
+void UISystem::Visit(Transform* t, const ElementLayout& parent, int sortingOrder) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  ElementLayout layout;
+  LayoutChild(*t, parent, layout);
+  for (const auto& comp : go->Components())
+    if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->isActiveAndEnabled())
+      nodes_.push_back({gr, layout, sortingOrder});
+  for (Transform* ch : t->Children()) Visit(ch, layout, sortingOrder);
+}
+
+const UIDrawList& UISystem::BuildDrawList() {
+  drawList_.Clear();
+  DrawLabels();
+  CollectNodes();
+  DrawContext ctx;
+  ctx.list = &drawList_;
+  ctx.ui = this;
+  for (const Node& n : nodes_) {
+    ctx.layout = &n.layout;
+    n.graphic->Populate(ctx);
+  }
+  return drawList_;
+}
+
+void UISystem::DrawLabels() {
+  if (!labelProjector_ || !world_) return;
+  FontSet fonts;
+  bool fontsLoaded = false;
+  for (GameObject* g : world_->Objects()) {
+    if (!g || !g->activeInHierarchy()) continue;
+    TextLabel3D* label = g->GetComponent<TextLabel3D>();
+    if (!label || !label->isActiveAndEnabled() || label->text.empty()) continue;
+    Vec2 screen;
+    float ppu = 0.0f;
+    if (!labelProjector_(g->transform()->Position(), screen, ppu) || !(ppu > 0.0f)) continue;
+    if (!fontsLoaded) {
+      fonts = DefaultFonts();
+      fontsLoaded = true;
+    }
+    label->BuildQuads(fonts, labelQuads_);
+    Vec3 s = g->transform()->LossyScale();
+    float sx = std::fabs(s.x) * ppu, sy = std::fabs(s.y) * ppu;
+    for (const GlyphQuad& q : labelQuads_) {
+      Vec2 c[4];
+      for (int i = 0; i < 4; ++i) c[i] = {screen.x + q.corners[i].x * sx, screen.y + q.corners[i].y * sy};
+      drawList_.AddQuad(c, q.uvs, q.color, q.texture, true);
+    }
+  }
+}
+
+void UISystem::RaycastAll(Vec2 p, std::vector<RaycastResult>& results) {
+  results.clear();
+  CollectNodes();
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    const Node& n = nodes_[i];
+    if (!n.graphic->IsRaycastTarget() || !n.layout.blocksRaycasts) continue;
+    if (!n.layout.Contains(p)) continue;
+    RaycastResult r;
+    r.gameObject = n.graphic->gameObject();
+    r.graphic = n.graphic;
+    r.canvas = n.layout.canvas;
+    r.screenPosition = p;
+    r.sortingOrder = n.sortingOrder;
+    r.depth = static_cast<int>(i);
+    results.push_back(r);
+  }
+}
+
+void UISystem::Render(World& world) {
+  BuildDrawList();
+  gui_->BeginPass(drawList_, screen_, DefaultFonts());
+  world.ForEachBehaviour([](Component* c) {
+    if (c->isActiveAndEnabled()) c->OnGUI();
+  });
+  gui_->EndPass();
+}
+
+}  // namespace kx
