@@ -1,0 +1,159 @@
+// korvex: the game's executable.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Options.h"
+#include "engine/content/ContentCheck.h"
+#include "engine/content/Registry.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInput.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowEvents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/World.h"
+#include "game/runtime/Runtime.h"
+
+namespace {
+
+int CheckContent() {
+  kx::Log::SetEcho(false);
+  kx::content::Registry registry;
+  Korvex::RegisterAllTypes(registry);
+  std::string dir = Korvex::Runtime::ResolveContentDir();
+  std::vector<std::string> problems = kx::content::CheckAllContent(dir, registry);
+  for (const std::string& p : problems) std::cout << p << "\n";
+  if (problems.empty()) {
+    std::cout << "content: no problems in " << dir << "\n";
+    return 0;
+  }
+  std::cout << problems.size() << " problem(s) in " << dir << "\n";
+  return 1;
+}
+
+bool WriteState(const std::string& path, const nlohmann::json& state) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) return false;
+  out << state.dump(2) << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto parsed = korvex::ParseOptions(args, error);
+  if (!parsed) {
+    std::cerr << "korvex: " << error << "\n" << korvex::Usage();
+    return 2;
+  }
+  const korvex::Options& opt = *parsed;
+  if (opt.help) {
+    std::cout << korvex::Usage();
+    return 0;
+  }
+  if (opt.checkContent) return CheckContent();
+
+  // A headless run that wants a picture still renders, through an invisible offscreen surface.
+  bool wantsWindow = !opt.headless || !opt.screenshotFile.empty();
+  if (opt.headless && wantsWindow) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (opt.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+  Korvex::RuntimeOptions ro;
+  ro.seed = opt.seed;
+  ro.openAudioDevice = !opt.headless;
+  ro.screenWidth = opt.width;
+  ro.screenHeight = opt.height;
+  Korvex::Runtime runtime(ro);
+
+  std::unique_ptr<kx::Window> window;
+  std::unique_ptr<kx::SdlInput> sdlInput;
+  if (wantsWindow) {
+    kx::WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    wo.gles = opt.gles;
+    wo.vSyncCount = opt.fixedDt > 0.0f ? 0 : 1;
+    window = kx::Window::Create(wo, error);
+    if (!window) {
+      std::cerr << "korvex: cannot open a window: " << error << "\n";
+      return 1;
+    }
+    if (std::string e = runtime.Render().AttachWindow(*window); !e.empty()) {
+      std::cerr << "korvex: cannot start the renderer: " << e << "\n";
+      return 1;
+    }
+    runtime.SetScreenSize(window->Width(), window->Height());
+    if (!opt.headless) {
+      sdlInput = std::make_unique<kx::SdlInput>();
+      sdlInput->SetWindow(window->NativeHandle());
+      sdlInput->AddListener([](const void* e) { kx::HandleWindowEvent(*static_cast<const SDL_Event*>(e)); });
+      runtime.Input().SetSource(sdlInput.get());
+    }
+  }
+
+  if (!opt.replayFile.empty()) {
+    if (std::string e = runtime.Input().LoadReplay(opt.replayFile); !e.empty()) {
+      std::cerr << "korvex: cannot replay: " << e << "\n";
+      return 1;
+    }
+    runtime.Input().SetAcceptLiveInput(false);
+  }
+  if (!opt.recordFile.empty()) {
+    if (std::string e = runtime.Input().StartRecording(opt.recordFile); !e.empty()) {
+      std::cerr << "korvex: cannot record: " << e << "\n";
+      return 1;
+    }
+  }
+
+  if (!runtime.StartScene(opt.scene.empty() ? "0" : opt.scene, error)) {
+    std::cerr << "korvex: " << error << "\n";
+    return 1;
+  }
+
+  kx::World& world = runtime.World();
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  int frame = 0;
+  bool captured = false;
+  while (!world.QuitRequested() && !runtime.Input().QuitRequested()) {
+    if (opt.frames >= 0 && frame >= opt.frames) break;
+    float dt = opt.fixedDt;
+    auto now = Clock::now();
+    if (dt <= 0.0f) dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (!opt.screenshotFile.empty() && opt.frames >= 0 && frame == opt.frames - 1) {
+      runtime.Render().RequestCapture(opt.screenshotFile);
+      captured = true;
+    }
+    runtime.Step(dt);
+    ++frame;
+    if (!opt.headless) {
+      double target = kx::Application::TargetFrameSeconds();
+      double spent = std::chrono::duration<double>(Clock::now() - now).count();
+      if (target > spent) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+    }
+  }
+
+  nlohmann::json state = runtime.DumpState();
+  if (!opt.screenshotFile.empty() && !captured && runtime.Render().HasWindow()) {
+    runtime.Render().RequestCapture(opt.screenshotFile);
+    runtime.Step(0.0f);
+  }
+  runtime.Input().StopRecording();
+  int code = 0;
+  if (!opt.dumpStateFile.empty() && !WriteState(opt.dumpStateFile, state)) {
+    std::cerr << "korvex: cannot write the state to " << opt.dumpStateFile << "\n";
+    code = 1;
+  }
+  return code;
+}
