@@ -150,6 +150,9 @@ int main(int argc, char** argv) {
     runtime.Step(0.0f);
   }
   runtime.Input().StopRecording();
+  runtime.Input().SetSource(nullptr);
+  sdlInput.reset();
+  runtime.Render().DetachWindow();
   int code = 0;
   if (!opt.dumpStateFile.empty() && !WriteState(opt.dumpStateFile, state)) {
     std::cerr << "korvex: cannot write the state to " << opt.dumpStateFile << "\n";

@@ -7,6 +7,10 @@ Texture::Texture(int width, int height, std::string name)
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4u, 255);
 }
 
+Texture::~Texture() {
+  if (gpuId != 0 && releaseGpu) releaseGpu(gpuId);
+}
+
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4u;

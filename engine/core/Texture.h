@@ -13,6 +13,11 @@ namespace kx {
 class Texture {
  public:
   Texture(int width, int height, std::string name = "");
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  // Called with the renderer's handle when a texture that was uploaded goes away.
+  static inline void (*releaseGpu)(uint32_t gpuId) = nullptr;
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::string& Name() const { return name_; }

@@ -1,0 +1,188 @@
+#include "engine/render/ParticleSystem.h"
+
+#include "engine/scene/GameObject.h"
+
+namespace kx {
+
+template <class Fn>
+void ParticleSystem::ForSelfAndChildren(bool withChildren, Fn&& fn) {
+  if (!withChildren || !gameObject()) {
+    fn(*this);
+    return;
+  }
+  // Inactive children too: an effect's parts are switched on with it.
+  std::vector<ParticleSystem*> systems;
+  gameObject()->GetComponentsInChildren<ParticleSystem>(systems, true);
+  bool self = false;
+  for (ParticleSystem* s : systems) {
+    self = self || s == this;
+    fn(*s);
+  }
+  if (!self) fn(*this);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+  ForSelfAndChildren(withChildren, [](ParticleSystem& s) {
+    s.everControlled_ = true;
+    if (s.playing_) return;
+    if (!s.seeded_) {
+      uint64_t seed =
+          s.randomSeed ? s.randomSeed : 0x51ED270B27ull * static_cast<uint64_t>(s.InstanceId() + 1);
+      s.rng_.Seed(seed);
+      s.seeded_ = true;
+    }
+    s.playing_ = true;
+    s.time_ = 0.0f;
+    s.delayLeft_ = std::max(0.0f, s.main.startDelay);
+    s.ResetCycle();
+  });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
+  ForSelfAndChildren(withChildren, [behavior](ParticleSystem& s) {
+    s.everControlled_ = true;
+    s.playing_ = false;
+    if (behavior == ParticleStopBehavior::StopEmittingAndClear) s.particles_.clear();
+  });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+  ForSelfAndChildren(withChildren, [](ParticleSystem& s) { s.particles_.clear(); });
+}
+
+void ParticleSystem::Restart(bool withChildren) {
+  Stop(withChildren, ParticleStopBehavior::StopEmittingAndClear);
+  Play(withChildren);
+}
+
+void ParticleSystem::ResetCycle() {
+  emitCarry_ = 0.0;
+  burstsDone_.assign(emission.bursts.size(), 0);
+}
+
+void ParticleSystem::Emit(int count) {
+  if (!seeded_) {
+    rng_.Seed(randomSeed ? randomSeed : 0x51ED270B27ull * static_cast<uint64_t>(InstanceId() + 1));
+    seeded_ = true;
+  }
+  for (int i = 0; i < count; ++i) EmitOne();
+}
+
+Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
+  const Transform* t = transform();
+  if (main.simulationSpace == ParticleSpace::World || !t) return p.position;
+  return t->TransformPoint(p.position);
+}
+
+void ParticleSystem::EmitOne() {
+  if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles)) return;
+  auto pick = [&](const ParticleRange& r) { return r.min == r.max ? r.min : rng_.Range(r.min, r.max); };
+  Vec3 dir = Vec3::Forward();
+  Vec3 pos;
+  if (shape.enabled) {
+    if (shape.shapeType == ParticleShapeType::Cone) {
+      // Uniform over the cone's solid angle, starting on its base disc.
+      float cosMax = std::cos(Mathf::Clamp(shape.angle, 0.0f, 90.0f) * Mathf::Deg2Rad);
+      float cosT = Mathf::LerpUnclamped(1.0f, cosMax, rng_.Value());
+      float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
+      float phi = rng_.Range(0.0f, 2.0f * Mathf::PI);
+      dir = {sinT * std::cos(phi), sinT * std::sin(phi), cosT};
+      float r = shape.radius * std::sqrt(rng_.Value());
+      pos = Vec3{std::cos(phi), std::sin(phi), 0.0f} * r;
+    } else {
+      float z = rng_.Range(-1.0f, 1.0f);
+      float phi = rng_.Range(0.0f, 2.0f * Mathf::PI);
+      float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
+      dir = {s * std::cos(phi), s * std::sin(phi), z};
+      pos = dir * (shape.radius * std::cbrt(rng_.Value()));
+    }
+  }
+  Particle p;
+  p.lifetime = std::max(1e-4f, pick(main.startLifetime));
+  float speed = pick(main.startSpeed);
+  p.startSize = pick(main.startSize);
+  p.startColor = main.startColor;
+  p.size = p.startSize;
+  p.color = p.startColor;
+  const Transform* t = transform();
+  if (main.simulationSpace == ParticleSpace::World && t) {
+    p.position = t->TransformPoint(pos);
+    p.velocity = t->TransformDirection(dir) * speed;
+  } else {
+    p.position = pos;
+    p.velocity = dir * speed;
+  }
+  particles_.push_back(p);
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (dt < 0.0f) dt = 0.0f;
+  // Play-on-awake waits for the first frame so code that adds the system can still configure it.
+  if (main.playOnAwake && !everControlled_) Play(false);
+  // Age, move and retire what is there; survivors keep their order.
+  Vec3 gravity = kParticleGravity * main.gravityModifier;
+  if (main.simulationSpace == ParticleSpace::Local && transform())
+    gravity = transform()->InverseTransformDirection(gravity);
+  size_t kept = 0;
+  for (size_t i = 0; i < particles_.size(); ++i) {
+    Particle p = particles_[i];
+    p.age += dt;
+    if (p.age >= p.lifetime) continue;
+    p.velocity += gravity * dt;
+    p.position += p.velocity * dt;
+    float f = p.age / p.lifetime;
+    p.color = p.startColor;
+    if (colorOverLifetime.enabled) {
+      Color c = Color::Lerp(colorOverLifetime.start, colorOverLifetime.end, f);
+      p.color = {p.color.r * c.r, p.color.g * c.g, p.color.b * c.b, p.color.a * c.a};
+    }
+    p.size = p.startSize *
+             (sizeOverLifetime.enabled ? Mathf::Lerp(sizeOverLifetime.start, sizeOverLifetime.end, f) : 1.0f);
+    particles_[kept++] = p;
+  }
+  particles_.resize(kept);
+
+  if (!playing_) return;
+  if (delayLeft_ > 0.0f) {
+    float used = std::min(delayLeft_, dt);
+    delayLeft_ -= used;
+    dt -= used;
+    if (dt <= 0.0f) return;
+  }
+  float duration = std::max(1e-3f, main.duration);
+  while (dt > 0.0f && playing_) {
+    float step = std::min(dt, duration - time_);
+    float to = time_ + step;
+    if (emission.enabled) {
+      emitCarry_ += static_cast<double>(std::max(0.0f, emission.rateOverTime)) * step;
+      // The small slack keeps 10/s for 1 s at 60 steps from landing on 9.
+      int n = static_cast<int>(emitCarry_ + 1e-6);
+      emitCarry_ -= n;
+      for (int i = 0; i < n; ++i) EmitOne();
+      for (size_t b = 0; b < emission.bursts.size(); ++b) {
+        const ParticleBurst& burst = emission.bursts[b];
+        int cycles = std::max(1, burst.cycles);
+        while (burstsDone_[b] < cycles) {
+          float at = burst.time + static_cast<float>(burstsDone_[b]) * std::max(0.0f, burst.interval);
+          bool due = at < to || (to >= duration && at <= to);
+          if (!due) break;
+          ++burstsDone_[b];
+          for (int i = 0; i < burst.count; ++i) EmitOne();
+        }
+      }
+    }
+    time_ = to;
+    dt -= step;
+    if (time_ >= duration) {
+      if (main.loop) {
+        time_ = 0.0f;
+        ResetCycle();
+      } else {
+        time_ = duration;
+        playing_ = false;
+      }
+    }
+  }
+}
+
+}  // namespace kx

@@ -1,0 +1,104 @@
+#pragma once
+// The render system: finds the scene's cameras, lights and renderers each frame, runs particle
+// simulation (also headless), and draws through the GL backend when a window is attached.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/World.h"
+#include "engine/ui/DrawList.h"
+
+namespace kx {
+
+class Window;
+class Camera;
+class Light;
+class MeshRenderer;
+class LineRenderer;
+class ParticleSystem;
+
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int instances = 0;  // mesh instances drawn, summed over cameras
+  int culled = 0;     // mesh instances outside every view
+  int triangles = 0;
+  int particles = 0;
+  int lines = 0;
+};
+
+struct FrameCapture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // bottom row first
+  // Colour at a pixel, origin bottom-left; black outside.
+  Color Pixel(int x, int y) const;
+};
+
+class RenderSystem : public Subsystem {
+ public:
+  RenderSystem();
+  ~RenderSystem() override;
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  // Starts drawing into the window. Empty on success, else a one-line reason (shaders that do not
+  // build, a missing entry point).
+  std::string AttachWindow(Window& window);
+  void DetachWindow();
+  bool HasWindow() const { return backend_ != nullptr; }
+
+  // Screen-space geometry drawn over the scene, with alpha blending; the list must outlive the frame.
+  void SetOverlay(const UIDrawList* list) { overlay_ = list; }
+  // Asked each frame for the overlay; takes precedence over SetOverlay.
+  void SetOverlayProvider(std::function<const UIDrawList*()> provider) {
+    overlayProvider_ = std::move(provider);
+  }
+
+  // Reads back the next drawn frame; with a path, also writes it as a PNG.
+  void RequestCapture(std::string pngPath = {});
+  const FrameCapture& LastCapture() const { return capture_; }
+  static bool WritePng(const FrameCapture& capture, const std::string& path, std::string& error);
+
+  // Whether Render swaps the window's buffers after drawing (the app may want to do it itself).
+  bool swapBuffers = true;
+
+  const RenderStats& Stats() const { return stats_; }
+
+  void Render(World& world) override;
+  void OnComponentDestroyed(Component* c) override;
+
+  // One scan of the scene, kept between frames to avoid reallocating.
+  struct Scene {
+    std::vector<Camera*> cameras;
+    std::vector<Light*> lights;
+    std::vector<MeshRenderer*> meshes;
+    std::vector<LineRenderer*> lines;
+    std::vector<ParticleSystem*> particles;
+    void Clear();
+  };
+  static void CollectScene(World& world, Scene& out);
+  // Cameras ordered for drawing: rising depth, then scene order.
+  static void SortCameras(std::vector<Camera*>& cameras);
+
+ private:
+  struct Backend;
+  std::unique_ptr<Backend> backend_;
+  Window* window_ = nullptr;
+  Scene scene_;
+  const UIDrawList* overlay_ = nullptr;
+  std::function<const UIDrawList*()> overlayProvider_;
+  UIDrawList systemOverlay_;
+  bool captureNext_ = false;
+  std::string capturePath_;
+  FrameCapture capture_;
+  RenderStats stats_;
+};
+
+// Box-filters RGBA8 pixels down by 2^reduction per side (never below 1 pixel), as texture uploads do
+// for the quality setting.
+void ReduceTexturePixels(const uint8_t* rgba, int width, int height, int reduction, std::vector<uint8_t>& out,
+                         int& outWidth, int& outHeight);
+
+}  // namespace kx

@@ -1,0 +1,319 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/platform/QualitySettings.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "tests/support/TestWorld.h"
+
+// The GL driver keeps allocations for the life of the process and is unloaded with the context;
+// pin it so leak reports can name it, and leave its own allocations out of them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa.so\nleak:libglapi.so\n"
+         "leak:libgallium\nleak:libGLX_mesa.so\n";
+}
+
+namespace {
+[[maybe_unused]] const bool kDriverPinned = [] {
+  for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+  return true;
+}();
+}  // namespace
+
+namespace kx {
+namespace {
+
+// A real window and GL context through the offscreen video driver (no X server needed).
+class OffscreenRenderTest : public test::TestWorld {
+ protected:
+  void SetUp() override {
+    TestWorld::SetUp();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    RenderSettings::Reset();
+    QualitySettings::Reset();
+  }
+  void TearDown() override {
+    if (world) world->RemoveSubsystem(&render);
+    render.DetachWindow();
+    window.reset();
+    RenderSettings::Reset();
+    QualitySettings::Reset();
+    TestWorld::TearDown();
+  }
+  // Returns false (and the test skips) when no context can be made here.
+  bool Open(bool gles = false, int width = 320, int height = 240) {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.gles = gles;
+    o.vSyncCount = 0;
+    std::string error;
+    window = Window::Create(o, error);
+    if (!window) {
+      skipReason = "no GL context through the offscreen driver: " + error;
+      return false;
+    }
+    std::string e = render.AttachWindow(*window);
+    EXPECT_EQ(e, "");
+    world->AddSubsystem(&render);
+    world->SetService<RenderSystem>(&render);
+    return e.empty();
+  }
+  Camera* AddCamera(Vec3 pos, Vec3 lookAt) {
+    GameObject* go = Create("Main Camera");
+    go->SetTag("MainCamera");
+    go->transform()->SetPosition(pos);
+    go->transform()->LookAt(lookAt);
+    return go->AddComponent<Camera>();
+  }
+  Light* AddSun(Vec3 euler, LightShadows shadows = LightShadows::None) {
+    GameObject* go = Create("Sun");
+    go->transform()->SetEulerAngles(euler);
+    auto* l = go->AddComponent<Light>();
+    l->shadows = shadows;
+    return l;
+  }
+  GameObject* AddPrimitive(PrimitiveType type, Vec3 pos, Color c, Vec3 scale = Vec3::One()) {
+    GameObject* go = CreatePrimitive(*world, type);
+    go->transform()->SetPosition(pos);
+    go->transform()->SetLocalScale(scale);
+    go->GetComponent<MeshRenderer>()->material->color = c;
+    return go;
+  }
+  const FrameCapture& Frame() {
+    render.RequestCapture();
+    Step();
+    return render.LastCapture();
+  }
+  Color PixelAt(Camera* cam, Vec3 point) {
+    Vec3 s = cam->WorldToScreenPoint(point);
+    return render.LastCapture().Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  void RedBoxOnGreyGround();
+
+  std::unique_ptr<Window> window;
+  RenderSystem render;
+  std::string skipReason;
+};
+
+#define OPEN_OR_SKIP(...)                                  \
+  do {                                                     \
+    if (!Open(__VA_ARGS__)) {                              \
+      if (!skipReason.empty()) GTEST_SKIP() << skipReason; \
+      FAIL() << "renderer did not start";                  \
+    }                                                      \
+  } while (0)
+
+::testing::AssertionResult IsRed(Color c) {
+  if (c.r > 0.35f && c.g < 0.15f && c.b < 0.15f) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not red: " << c.r << " " << c.g << " " << c.b;
+}
+::testing::AssertionResult IsGrey(Color c) {
+  float mean = (c.r + c.g + c.b) / 3.0f;
+  if (mean > 0.15f && std::fabs(c.r - mean) < 0.06f && std::fabs(c.g - mean) < 0.06f &&
+      std::fabs(c.b - mean) < 0.08f)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not grey: " << c.r << " " << c.g << " " << c.b;
+}
+
+void OffscreenRenderTest::RedBoxOnGreyGround() {
+  RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.0f);
+  AddSun({50, 30, 0});
+  AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color(0.5f, 0.5f, 0.5f, 1.0f));
+  AddPrimitive(PrimitiveType::Cube, {0, 0.5f, 0}, Color::Red());
+}
+
+TEST_F(OffscreenRenderTest, LitRedBoxOnGreyGroundShowsThoseColours) {
+  OPEN_OR_SKIP();
+  RedBoxOnGreyGround();
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  const FrameCapture& f = Frame();
+  ASSERT_EQ(f.width, 320);
+  ASSERT_EQ(f.height, 240);
+  EXPECT_TRUE(IsRed(PixelAt(cam, {0, 0.5f, -0.5f}))) << "box front face";
+  EXPECT_TRUE(IsRed(PixelAt(cam, {0, 1.0f, 0}))) << "box top";
+  EXPECT_TRUE(IsGrey(PixelAt(cam, {2.5f, 0, -1.5f}))) << "ground beside the box";
+  // The top of the picture is sky: the default gradient is blue above the horizon.
+  Color sky = f.Pixel(160, 235);
+  EXPECT_GT(sky.b, sky.r + 0.1f) << sky.r << " " << sky.g << " " << sky.b;
+  // Lit faces differ: the top faces the sun more than the front does.
+  Color top = PixelAt(cam, {0, 1.0f, 0}), front = PixelAt(cam, {0, 0.5f, -0.5f});
+  EXPECT_GT(std::fabs(top.r - front.r), 0.03f);
+  EXPECT_LE(render.Stats().drawCalls, 4) << "sky, ground and box";
+}
+
+TEST_F(OffscreenRenderTest, ScreenshotPngHoldsTheFrameTopRowFirst) {
+  OPEN_OR_SKIP();
+  RedBoxOnGreyGround();
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  auto dir = std::filesystem::temp_directory_path() / ("kx-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "shot.png").string();
+  render.RequestCapture(path);
+  Step();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_TRUE(png);
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 240);
+  Vec3 s = cam->WorldToScreenPoint({0, 0.5f, -0.5f});
+  int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+  const unsigned char* p =
+      png + (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+  EXPECT_TRUE(IsRed(Color::FromBytes(p[0], p[1], p[2])));
+  stbi_image_free(png);
+  std::filesystem::remove_all(dir);
+  std::string error;
+  EXPECT_FALSE(RenderSystem::WritePng(render.LastCapture(), "/nonexistent-dir/x.png", error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+TEST_F(OffscreenRenderTest, GlesContextDrawsTheSameScene) {
+  OPEN_OR_SKIP(true);
+  ASSERT_TRUE(window->IsGles());
+  RedBoxOnGreyGround();
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  Frame();
+  EXPECT_TRUE(IsRed(PixelAt(cam, {0, 0.5f, -0.5f})));
+  EXPECT_TRUE(IsGrey(PixelAt(cam, {2.5f, 0, -1.5f})));
+}
+
+TEST_F(OffscreenRenderTest, BackFacesAreCulledAndFrontFacesKept) {
+  OPEN_OR_SKIP();
+  RenderSettings::skybox = nullptr;
+  Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::Black();
+  // A quad faces -z, towards this camera; one turned round shows its back.
+  GameObject* facing = AddPrimitive(PrimitiveType::Quad, {-1, 0, 0}, Color::Green());
+  GameObject* away = AddPrimitive(PrimitiveType::Quad, {1, 0, 0}, Color::Green());
+  away->transform()->SetEulerAngles({0, 180, 0});
+  for (GameObject* g : {facing, away}) g->GetComponent<MeshRenderer>()->material->unlit = true;
+  Frame();
+  Color front = PixelAt(cam, {-1, 0, 0}), back = PixelAt(cam, {1, 0, 0});
+  EXPECT_GT(front.g, 0.9f);
+  EXPECT_LT(back.g, 0.05f);
+}
+
+TEST_F(OffscreenRenderTest, DirectionalShadowDarkensTheGroundAndFollowsTheSetting) {
+  OPEN_OR_SKIP();
+  RenderSettings::ambientLight = Color(0.2f, 0.2f, 0.2f, 1.0f);
+  AddSun({90, 0, 0}, LightShadows::Hard);  // straight down
+  AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color(0.8f, 0.8f, 0.8f, 1.0f));
+  AddPrimitive(PrimitiveType::Cube, {0, 2, 0}, Color::White(), {2, 0.2f, 2});
+  Camera* cam = AddCamera({0, 6, -8}, {0, 0, 0});
+  Frame();
+  float under = PixelAt(cam, {0, 0, 0}).r, open = PixelAt(cam, {3.5f, 0, 0}).r;
+  EXPECT_LT(under, open - 0.3f) << "shadow under the slab";
+  QualitySettings::SetShadows(false);
+  Frame();
+  EXPECT_NEAR(PixelAt(cam, {0, 0, 0}).r, open, 0.05f);
+}
+
+TEST_F(OffscreenRenderTest, ThousandsOfSameMeshPrimitivesShareADraw) {
+  OPEN_OR_SKIP();
+  AddSun({50, 30, 0});
+  for (int i = 0; i < 2000; ++i) {
+    Color c((i % 7) / 7.0f, (i % 5) / 5.0f, (i % 3) / 3.0f, 1.0f);
+    AddPrimitive(i % 2 ? PrimitiveType::Cube : PrimitiveType::Sphere,
+                 {static_cast<float>(i % 50) - 25.0f, 0.5f, static_cast<float>(i / 50) * 1.5f}, c,
+                 Vec3::One() * 0.8f);
+  }
+  AddCamera({0, 10, -15}, {0, 0, 20});
+  Frame();
+  EXPECT_GT(render.Stats().instances, 500);
+  EXPECT_LE(render.Stats().drawCalls, 3) << "one sky draw and one per mesh, whatever the colours";
+}
+
+TEST_F(OffscreenRenderTest, OverlayIsBlendedOverTheSceneAndTexturesReupload) {
+  OPEN_OR_SKIP();
+  Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::Black();
+  auto tex = std::make_shared<Texture>(4, 4, "Swatch");
+  tex->Fill(Color::Blue());
+  auto atlas = std::make_shared<Texture>(4, 4, "Glyphs");
+  atlas->Fill(Color(0, 0, 0, 0.5f));  // only alpha counts: half coverage
+  UIDrawList list;
+  const Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  auto quad = [&](float x, Color c, const Texture* t, bool alpha) {
+    const Vec2 corners[4] = {{x, 0}, {x, 50}, {x + 50, 50}, {x + 50, 0}};
+    list.AddQuad(corners, uv, c, t, alpha);
+  };
+  quad(0, Color::Green(), nullptr, false);
+  quad(60, Color(1, 1, 1, 0.5f), nullptr, false);
+  quad(120, Color::White(), tex.get(), false);
+  quad(180, Color::Red(), atlas.get(), true);
+  render.SetOverlay(&list);
+  const FrameCapture& f = Frame();
+  EXPECT_GT(f.Pixel(25, 25).g, 0.95f);
+  EXPECT_NEAR(f.Pixel(85, 25).r, 0.5f, 0.03f) << "half-transparent white over black";
+  EXPECT_GT(f.Pixel(145, 25).b, 0.95f);
+  EXPECT_NEAR(f.Pixel(205, 25).r, 0.5f, 0.03f) << "coverage from the atlas alpha, colour from the vertex";
+  EXPECT_LT(f.Pixel(205, 25).g, 0.03f);
+  EXPECT_LT(f.Pixel(25, 100).g, 0.05f) << "origin is bottom-left: nothing drawn above the quads";
+  tex->Fill(Color::Red());
+  Frame();
+  EXPECT_GT(render.LastCapture().Pixel(145, 25).r, 0.95f);
+  EXPECT_LT(render.LastCapture().Pixel(145, 25).b, 0.05f);
+}
+
+TEST_F(OffscreenRenderTest, FogAndSkyFollowTheRenderSettings) {
+  OPEN_OR_SKIP();
+  RenderSettings::skybox = Material::Sky(Color(0.1f, 0.9f, 0.1f, 1.0f));
+  RenderSettings::fog = true;
+  RenderSettings::fogMode = FogMode::Linear;
+  RenderSettings::fogStartDistance = 0.0f;
+  RenderSettings::fogEndDistance = 10.0f;
+  RenderSettings::fogColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+  Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+  auto* far = AddPrimitive(PrimitiveType::Quad, {0, 0, 20}, Color::Red(), Vec3::One() * 4.0f);
+  far->GetComponent<MeshRenderer>()->material->unlit = true;
+  const FrameCapture& f = Frame();
+  Color c = PixelAt(cam, {0, 0, 20});
+  EXPECT_GT(c.b, 0.9f) << "beyond the fog end the surface takes the fog colour";
+  EXPECT_LT(c.r, 0.1f);
+  Color corner = f.Pixel(2, 237);
+  EXPECT_GT(corner.g, 0.85f) << "a one-colour sky";
+}
+
+TEST_F(OffscreenRenderTest, ParticlesAndLinesAreDrawn) {
+  OPEN_OR_SKIP();
+  RenderSettings::skybox = nullptr;
+  Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::Black();
+  auto* line = Create("Laser")->AddComponent<LineRenderer>();
+  line->SetPositions(std::vector<Vec3>{{-2, 1, 0}, {2, 1, 0}});
+  line->SetWidth(0.3f);
+  line->SetColors(Color::Red(), Color::Red());
+  auto* ps = Create("Sparks")->AddComponent<ParticleSystem>();
+  ps->transform()->SetPosition({0, -1, 0});
+  ps->main.startSpeed = 0.0f;
+  ps->main.startSize = 1.0f;
+  ps->main.startColor = Color::Green();
+  ps->shape.enabled = false;
+  ps->emission.rateOverTime = 0.0f;
+  ps->emission.bursts = {{0.0f, 1}};
+  Frame();
+  EXPECT_GT(PixelAt(cam, {0, 1, 0}).r, 0.9f);
+  EXPECT_GT(PixelAt(cam, {0, -1, 0}).g, 0.8f) << "centre of the soft dot is opaque";
+  EXPECT_LT(PixelAt(cam, {0, 0, 0}).g, 0.05f);
+  EXPECT_EQ(render.Stats().particles, 1);
+  EXPECT_EQ(render.Stats().lines, 1);
+}
+
+}  // namespace
+}  // namespace kx
