@@ -2,9 +2,12 @@
 
 #include "engine/math/Random.h"
 
+void KxTestEnvironmentAnchor();
+
 namespace kx::test {
 
 void TestWorld::SetUp() {
+  KxTestEnvironmentAnchor();
   Log::SetEcho(false);
   Log::Clear();
   Random::Global().Seed(1234);

@@ -1,0 +1,25 @@
+#include "game/input/SaveLoad.h"
+
+#include "engine/prefs/Prefs.h"
+
+namespace Korvex {
+
+std::string SaveLoad::WeaponTag() { return kx::Prefs::GetString(WeaponTagKey, ""); }
+void SaveLoad::SetWeaponTag(std::string_view tag) { kx::Prefs::SetString(WeaponTagKey, tag); }
+
+float SaveLoad::TouchpadSensitivity() {
+  return kx::Prefs::GetFloat(TouchpadSensitivityKey, DefaultTouchpadSensitivity);
+}
+void SaveLoad::SetTouchpadSensitivity(float value) { kx::Prefs::SetFloat(TouchpadSensitivityKey, value); }
+
+float SaveLoad::TouchpadAimingSensitivity() {
+  return kx::Prefs::GetFloat(TouchpadAimingSensitivityKey, DefaultTouchpadAimingSensitivity);
+}
+void SaveLoad::SetTouchpadAimingSensitivity(float value) {
+  kx::Prefs::SetFloat(TouchpadAimingSensitivityKey, value);
+}
+
+bool SaveLoad::IsAutoShoot() { return kx::Prefs::GetInt(IsAutoShootKey, 0) == 1; }
+void SaveLoad::SetIsAutoShoot(bool value) { kx::Prefs::SetInt(IsAutoShootKey, value ? 1 : 0); }
+
+}  // namespace Korvex
