@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Starts the game in a real window under Xvfb on the home scene, clicks its "Shooter Town" button
+# with xdotool, and checks that the game went to that scene.
+set -uo pipefail
+korvex=$1
+work=$2
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/install-deps.sh installs it); skipping"; exit 77; }
+command -v xdotool >/dev/null || { echo "xdotool is missing; skipping"; exit 77; }
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+game=
+for _ in $(seq 50); do
+  DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export DISPLAY=$display
+dump=$work/click.json
+rm -f "$dump"
+"$korvex" --scene MainMenu --frames 300 --fixed-dt 0.0333 --dump-state "$dump" --screenshot "$work/after-click.png" \
+  >"$work/game.log" 2>&1 &
+game=$!
+win=$(timeout 60 xdotool search --sync --name Korvex | head -n 1)
+[ -n "$win" ] || { echo "the game window never appeared" >&2; cat "$work/game.log" >&2; exit 1; }
+sleep 1
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool mousemove --window "$win" 640 400
+sleep 0.3
+xdotool mousemove --window "$win" 641 400 click 1
+for _ in $(seq 1800); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+wait $game
+code=$?
+[ $code -eq 0 ] || { echo "the game exited with $code" >&2; cat "$work/game.log" >&2; exit 1; }
+grep -q '"name": "ShooterTown"' "$dump" || { echo "the click did not start ShooterTown:" >&2; cat "$dump" >&2; exit 1; }
+echo "clicked through to ShooterTown"
