@@ -46,6 +46,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   world_ = std::make_unique<kx::World>();
   registry_ = std::make_unique<kx::content::Registry>();
   RegisterAllTypes(*registry_);
+  registry_->Install();
 
   // Subsystems run in the order added within each phase of the frame.
   input_ = std::make_unique<kx::InputSystem>();

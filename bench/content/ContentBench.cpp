@@ -1,0 +1,121 @@
+// Loading the largest scene of the build list, and copying a soldier-sized template.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/content/RegisterEngine.h"
+#include "engine/content/SceneManager.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+using namespace kx;
+
+std::string LargestScene(SceneLoader& loader) {
+  std::string best;
+  uintmax_t bestSize = 0;
+  for (int i = 0; i < loader.SceneCount(); ++i) {
+    std::string name = loader.SceneNameOf(i);
+    auto size = std::filesystem::file_size(loader.Library().FullPath(loader.SceneFile({name, i})));
+    if (size > bestSize) {
+      bestSize = size;
+      best = name;
+    }
+  }
+  return best;
+}
+
+void BM_LoadLargestScene(benchmark::State& state) {
+  Log::SetEcho(false);
+  content::Registry registry;
+  content::RegisterEngineTypes(registry);
+  registry.Install();
+  World world;
+  SceneLoader loader(world, registry, KX_CONTENT_DIR);
+  std::string scene = LargestScene(loader);
+  for (auto _ : state) {
+    bool ok = loader.LoadSceneNow(scene);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetLabel(scene + ", " + std::to_string(world.ObjectCount()) + " objects");
+}
+BENCHMARK(BM_LoadLargestScene)->Unit(benchmark::kMillisecond);
+
+// A level of `n` crates, each with a renderer and a collider, read from text.
+void BM_LoadGeneratedLevel(benchmark::State& state) {
+  Log::SetEcho(false);
+  content::Registry registry;
+  content::RegisterEngineTypes(registry);
+  registry.Install();
+  World world;
+  SceneLoader loader(world, registry, KX_CONTENT_DIR);
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < state.range(0); ++i)
+    text +=
+        std::string(i ? "," : "") + R"({"name": "Crate", "position": [)" + std::to_string(i) +
+        R"(, 0, 0], "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cube"}}, {"type": "BoxCollider"}]})";
+  text += "]}";
+  for (auto _ : state) {
+    auto r = loader.Library().LoadAdditiveFromText(text, "bench/Level.json");
+    state.PauseTiming();
+    for (GameObject* g : r.roots) world.DestroyImmediate(g);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadGeneratedLevel)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Twenty objects, ten components, with references inside the tree.
+const char* kSoldier = R"({"objects": [{"name": "Soldier", "active": false,
+  "components": [{"type": "CapsuleCollider", "fields": {"height": 1.8}}, {"type": "Rigidbody", "fields": {"mass": 70}},
+                 {"type": "AudioSource", "fields": {"clip": "gunshot", "playOnAwake": false}}],
+  "children": [
+    {"name": "Hips", "children": [
+      {"name": "Spine", "children": [
+        {"name": "Chest", "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cube"}}], "children": [
+          {"name": "Neck", "children": [{"name": "Head", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "fields": {"mesh": "Sphere"}}], "children": [{"name": "Hat"}]}]},
+          {"name": "ArmL", "children": [{"name": "HandL"}]},
+          {"name": "ArmR", "children": [{"name": "HandR", "children": [
+            {"name": "Gun", "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cube"}}], "children": [{"name": "Muzzle"}]}]}]}]}]},
+      {"name": "LegL", "children": [{"name": "FootL"}]},
+      {"name": "LegR", "children": [{"name": "FootR"}]}]},
+    {"name": "HealthBar", "components": [{"type": "MeshRenderer", "fields": {"mesh": "Quad"}}]},
+    {"name": "Eye", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]},
+    {"name": "Marker", "components": [{"type": "MeshRenderer", "fields": {"mesh": "Quad"}}]}]}]})";
+
+void BM_CopySoldierTemplate(benchmark::State& state) {
+  Log::SetEcho(false);
+  content::Registry registry;
+  content::RegisterEngineTypes(registry);
+  registry.Install();
+  World world;
+  SceneLoader loader(world, registry, KX_CONTENT_DIR);
+  content::LoadResult r = loader.Library().LoadAdditiveFromText(kSoldier, "bench/Soldier.json");
+  if (!r.ok || !r.errors.empty() || r.roots.empty()) {
+    state.SkipWithError("the soldier template did not load");
+    return;
+  }
+  GameObject* soldier = r.roots[0];
+  world.DontDestroyOnLoad(soldier);
+  std::vector<GameObject*> copies;
+  copies.reserve(1000);
+  size_t objects = 0, components = 0;
+  for (auto _ : state) {
+    GameObject* c = Instantiate(soldier);
+    copies.push_back(c);
+    if (copies.size() == 1000) {
+      state.PauseTiming();
+      for (GameObject* g : copies) world.DestroyImmediate(g);
+      copies.clear();
+      state.ResumeTiming();
+    }
+  }
+  std::vector<Component*> all;
+  soldier->GetComponentsInChildren<Component>(all, true);
+  for (Component* c : all) (dynamic_cast<Transform*>(c) ? objects : components)++;
+  state.SetLabel(std::to_string(objects) + " objects, " + std::to_string(components) + " components");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CopySoldierTemplate)->Unit(benchmark::kMicrosecond)->Iterations(1000)->Repetitions(5);
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "engine/content/ContentCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "engine/content/Library.h"
+#include "engine/content/SceneBuilder.h"
+#include "engine/content/SceneManager.h"
+#include "engine/core/Log.h"
+
+namespace kx::content {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> CheckAllContent(const std::string& contentDir) {
+  Registry* r = Registry::Active();
+  if (!r) return {"no content registry is installed"};
+  return CheckAllContent(contentDir, *r);
+}
+
+std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry& registry) {
+  std::vector<std::string> problems;
+  std::set<std::string> seen;
+  auto add = [&](const std::string& p) {
+    if (seen.insert(p).second) problems.push_back(p);
+  };
+  for (const std::string& v : registry.Verify()) add("content registry: " + v);
+
+  std::error_code ec;
+  if (!fs::is_directory(contentDir, ec)) {
+    add("content folder not found: " + contentDir);
+    return problems;
+  }
+  std::vector<std::string> files;
+  for (auto it = fs::recursive_directory_iterator(contentDir, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec) break;
+    if (it->is_regular_file() && it->path().extension() == ".json")
+      files.push_back(fs::relative(it->path(), contentDir).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+
+  // A scratch world: nothing checked here wakes, and the game's world is untouched.
+  World scratch;
+  size_t logStart = Log::Entries().size();
+  {
+    SceneLoader loader(scratch, registry, contentDir);
+    for (const ContentError& e : loader.LoadBuildList()) add(e.ToString());
+    for (int i = 0; i < loader.SceneCount(); ++i) {
+      std::string file = loader.SceneFile(loader.GetSceneByBuildIndex(i));
+      if (!fs::is_regular_file(fs::path(contentDir) / file, ec))
+        add("build.json: scene \"" + loader.SceneNameOf(i) + "\" has no file " + file);
+    }
+    ContentLibrary& lib = loader.Library();
+    for (const std::string& file : files) {
+      std::string folder = file.find('/') == std::string::npos ? "" : file.substr(0, file.find('/'));
+      std::vector<ContentError> errors;
+      if (folder == "scenes") {
+        SceneBuilder b(lib, file, SceneBuilder::Kind::Scene);
+        if (b.Parse()) {
+          b.Build(SIZE_MAX);
+          b.Finish();
+        }
+        errors = std::move(b.Errors());
+        // Staged objects are thrown away; the scratch world never runs.
+        for (GameObject* root : b.Roots()) scratch.DestroyImmediate(root);
+      } else if (folder == "templates") {
+        lib.Template(file, &errors);
+      } else if (folder == "data") {
+        std::string text, why;
+        Json doc;
+        ContentError perr;
+        if (!ReadTextFile(lib.FullPath(file), text, why)) {
+          errors.push_back({file, 0, 0, "", "", "", why});
+        } else if (!ParseJson(text, file, doc, perr)) {
+          errors.push_back(perr);
+        } else {
+          const TypeDesc* t = doc.is_object() && doc.contains("type") && doc["type"].is_string()
+                                  ? registry.Find(doc["type"].get<std::string>())
+                                  : nullptr;
+          if (!t || t->isComponent)
+            errors.push_back({file, 1, 0, "", "", "",
+                              "a data record file is {\"type\": record type name, \"fields\": {...}}"});
+          else
+            lib.Record(file, *t, errors);
+        }
+      } else if (file == "build.json") {
+        continue;  // checked above
+      } else {
+        std::string text, why;
+        Json doc;
+        ContentError perr;
+        if (!ReadTextFile(lib.FullPath(file), text, why))
+          errors.push_back({file, 0, 0, "", "", "", why});
+        else if (!ParseJson(text, file, doc, perr))
+          errors.push_back(perr);
+        else if (const ContentChecker* c = registry.Checker(folder))
+          (*c)(file, doc, errors);
+      }
+      for (const ContentError& e : errors) add(e.ToString());
+    }
+  }
+  // Whatever the validation steps logged is a problem of the content too.
+  const auto& entries = Log::Entries();
+  for (size_t i = logStart; i < entries.size(); ++i)
+    if (entries[i].level == LogLevel::Error || entries[i].level == LogLevel::Exception) {
+      const std::string& m = entries[i].message;
+      bool dup = false;
+      for (const std::string& p : problems)
+        if (p == m) dup = true;
+      if (!dup) add("log: " + m);
+    }
+  return problems;
+}
+
+}  // namespace kx::content

@@ -1,0 +1,17 @@
+#pragma once
+// Registration of the engine's own component types, one function per module.
+#include "engine/content/Registry.h"
+
+namespace kx::content {
+
+// Every engine module this build has; the game's RegisterAllTypes() calls this first.
+void RegisterEngineTypes(Registry& r);
+
+void RegisterRenderTypes(Registry& r);
+void RegisterPhysicsTypes(Registry& r);
+void RegisterAudioTypes(Registry& r);
+void RegisterUiTypes(Registry& r);
+void RegisterAnimationTypes(Registry& r);
+void RegisterNavTypes(Registry& r);
+
+}  // namespace kx::content
