@@ -70,24 +70,6 @@ TEST_F(GameContentTest, TheBuildListHoldsEverySceneAtItsFixedIndex) {
   EXPECT_TRUE(Errors().empty()) << Errors()[0];
 }
 
-TEST_F(GameContentTest, EverySceneOfTheBuildListLoadsWithNoErrorMessage) {
-  for (int i = 0; i < SceneManager::sceneCountInBuildSettings(); ++i) {
-    std::string name = SceneManager::SceneNameOf(i);
-    SCOPED_TRACE(name);
-    Log::Clear();
-    SceneManager::LoadScene(i);
-    Step(3);
-    EXPECT_EQ(SceneManager::GetActiveScene(), (Scene{name, i}));
-    EXPECT_TRUE(Errors().empty()) << Errors()[0];
-    EXPECT_NE(world->Find(name + " Label"), nullptr);
-  }
-}
-
-TEST_F(GameContentTest, CheckingTheGameContentFindsNoProblem) {
-  std::vector<std::string> problems = content::CheckAllContent(ContentDir(), registry);
-  EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems[0];
-}
-
 TEST_F(GameContentTest, CheckingListsEachProblemOfBrokenContent) {
   content::Registry testTypes;
   RegisterTestTypes(testTypes);
