@@ -1,0 +1,162 @@
+#include <cmath>
+
+#include "tests/physics/PhysicsFixture.h"
+
+namespace kx::test {
+namespace {
+
+class TerrainTest : public PhysicsTest {
+ protected:
+  // 3 x 3 samples over 10 x 10 m, 5 m tall, with only the middle sample raised.
+  Terrain* Hill(Vec3 corner) {
+    GameObject* go = Object("terrain", corner);
+    Terrain* t = go->AddComponent<Terrain>();
+    t->SetHeightmapResolution(3);
+    t->SetSize({10, 5, 10});
+    t->SetHeight(1, 1, 1.0f);
+    return t;
+  }
+};
+
+struct HeightCase {
+  const char* name;
+  float x, z;  // local
+  float height;
+};
+
+TEST_F(TerrainTest, SampleHeightFollowsTheSurfaceAndMatchesTheCollider) {
+  Terrain* t = Hill({100, 2, -50});
+  t->gameObject()->AddComponent<TerrainCollider>();
+  // Each cell splits along the diagonal from (x+1, z) to (x, z+1).
+  const HeightCase cases[] = {
+      {"corner", 0, 0, 0},
+      {"peak", 5, 5, 5},
+      {"edge midpoint", 2.5f, 0, 0},
+      {"on the diagonal", 2.5f, 2.5f, 0},
+      {"upper triangle", 3.75f, 3.75f, 2.5f},
+      {"far cell", 6.25f, 6.25f, 2.5f},
+      {"past the edge", 20, 5, 0},
+  };
+  for (const HeightCase& c : cases) {
+    Vec3 at{100 + c.x, 0, -50 + c.z};
+    EXPECT_NEAR(t->SampleHeight(at), c.height, 1e-4f) << c.name;
+    if (c.x > 10) continue;
+    auto hit = physics.Raycast(at + Vec3(0, 50, 0), {0, -1, 0}, 100);
+    ASSERT_TRUE(hit) << c.name;
+    EXPECT_NEAR(hit->point.y, 2 + c.height, 1e-3f) << c.name;
+  }
+}
+
+TEST_F(TerrainTest, NormalsLeanAwayFromTheHill) {
+  Terrain* t = Hill({0, 0, 0});
+  EXPECT_NEAR(t->GetInterpolatedNormal(0.5f, 0.5f).y, 1.0f, 1e-4f);  // the top is level
+  Vec3 west = t->GetInterpolatedNormal(0.25f, 0.5f);
+  EXPECT_LT(west.x, -0.2f);
+  EXPECT_NEAR(west.Magnitude(), 1.0f, 1e-4f);
+  EXPECT_GT(t->GetInterpolatedNormal(0.5f, 0.75f).z, 0.2f);
+}
+
+TEST_F(TerrainTest, BallRollsOffTheHillOntoTheTerrain) {
+  Terrain* t = Hill({0, 0, 0});
+  t->gameObject()->AddComponent<TerrainCollider>();
+  Rigidbody* ball = Ball({3, 8, 5}, 0.3f);
+  Simulate(1.6f);
+  Vec3 p = ball->transform()->Position();
+  EXPECT_LT(p.x, 3.0f);  // rolled downhill, away from the peak
+  EXPECT_GT(p.y, t->SampleHeight(p));
+}
+
+TEST_F(TerrainTest, EditedHeightsRebuildTheCollider) {
+  Terrain* t = Hill({0, 0, 0});
+  t->gameObject()->AddComponent<TerrainCollider>();
+  auto before = physics.Raycast({5, 50, 5}, {0, -1, 0});
+  ASSERT_TRUE(before);
+  EXPECT_NEAR(before->point.y, 5.0f, 1e-3f);
+  t->SetHeight(1, 1, 0.5f);
+  Step();
+  auto after = physics.Raycast({5, 50, 5}, {0, -1, 0});
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->point.y, 2.5f, 1e-3f);
+}
+
+TEST_F(TerrainTest, BadHeightsAreRefusedWithAMessage) {
+  Terrain* t = Hill({0, 0, 0});
+  EXPECT_FALSE(t->SetHeights({0.5f, 0.5f}));
+  EXPECT_TRUE(Log::Contains("got 2 samples, the heightmap needs 9"));
+  t->SetHeightmapResolution(1);
+  EXPECT_EQ(t->HeightmapResolution(), 3);
+  t->SetHeight(3, 0, 1.0f);
+  EXPECT_TRUE(Log::Contains("outside"));
+  EXPECT_NEAR(t->SampleHeight({5, 0, 5}), 5.0f, 1e-4f);
+}
+
+TEST_F(TerrainTest, AlphamapClampsCellsPastTheEdge) {
+  Terrain* t = Hill({0, 0, 0});
+  t->layers = {std::make_shared<Texture>(2, 2, "grass"), std::make_shared<Texture>(2, 2, "mud")};
+  t->SetAlphamapResolution(4, 4);
+  t->SetAlphamapWeight(3, 3, 0, 0.2f);
+  t->SetAlphamapWeight(3, 3, 1, 0.8f);
+  t->SetAlphamapWeight(0, 0, 0, 0.0f);
+  t->SetAlphamapWeight(0, 0, 1, 1.0f);
+  struct Case {
+    const char* name;
+    int x, y;
+    float w0, w1;
+  } cases[] = {
+      {"inside", 3, 3, 0.2f, 0.8f},      {"far edge", 4, 4, 0.2f, 0.8f},  {"far past", 9, 7, 0.2f, 0.8f},
+      {"near edge", -1, -1, 0.0f, 1.0f}, {"untouched", 1, 2, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> w = t->GetAlphamaps(c.x, c.y, 1, 1);
+    ASSERT_EQ(w.size(), 2u) << c.name;
+    EXPECT_FLOAT_EQ(w[0], c.w0) << c.name;
+    EXPECT_FLOAT_EQ(w[1], c.w1) << c.name;
+  }
+  // A block hanging over the edge repeats the edge cells.
+  std::vector<float> block = t->GetAlphamaps(3, 3, 2, 1);
+  ASSERT_EQ(block.size(), 4u);
+  EXPECT_FLOAT_EQ(block[1], 0.8f);
+  EXPECT_FLOAT_EQ(block[3], 0.8f);
+  // The cell under a world point, as footsteps look it up.
+  int x = 0, y = 0;
+  t->WorldToAlphamap({9.9f, 0, 0.1f}, x, y);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(t->layers[static_cast<size_t>(0)]->Name(), "grass");
+}
+
+TEST_F(TerrainTest, MeshHasOneVertexPerSampleOnTheSurface) {
+  Terrain* t = Hill({0, 0, 0});
+  TerrainMesh mesh;
+  t->BuildMesh(mesh);
+  ASSERT_EQ(mesh.positions.size(), 9u);
+  ASSERT_EQ(mesh.normals.size(), 9u);
+  ASSERT_EQ(mesh.uvs.size(), 9u);
+  ASSERT_EQ(mesh.indices.size(), 4u * 6u);
+  for (size_t i = 0; i < mesh.positions.size(); ++i) {
+    Vec3 p = mesh.positions[i];
+    EXPECT_NEAR(p.y, t->SampleHeight(p), 1e-4f);
+    EXPECT_NEAR(mesh.uvs[i].x, p.x / 10.0f, 1e-5f);
+  }
+  EXPECT_EQ(mesh.positions[4], Vec3(5, 5, 5));
+  for (uint32_t i : mesh.indices) EXPECT_LT(i, 9u);
+  // Triangles face up: clockwise seen from above in this left-handed space.
+  for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+    Vec3 a = mesh.positions[mesh.indices[i]], b = mesh.positions[mesh.indices[i + 1]],
+         c = mesh.positions[mesh.indices[i + 2]];
+    EXPECT_GT(Vec3::Cross(b - a, c - a).y, 0.0f);
+  }
+}
+
+TEST_F(TerrainTest, ActiveTerrainIsTheFirstActiveOne) {
+  EXPECT_EQ(Terrain::activeTerrain(), nullptr);
+  Terrain* a = Hill({0, 0, 0});
+  Hill({20, 0, 0});
+  EXPECT_EQ(Terrain::activeTerrain(), a);
+  a->gameObject()->SetActive(false);
+  EXPECT_NE(Terrain::activeTerrain(), a);
+  EXPECT_NE(Terrain::activeTerrain(), nullptr);
+}
+
+}  // namespace
+}  // namespace kx::test
