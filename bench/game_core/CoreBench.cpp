@@ -2,7 +2,6 @@
 // replacing the global operator new in this program.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -12,26 +11,13 @@
 #include "engine/tween/Tween.h"
 #include "game/core/Base.h"
 #include "game/core/Events.h"
+#include "tests/support/AllocationCounter.h"
+
 
 namespace {
-std::atomic<long> allocations{0};
-}  // namespace
 
-// GCC sees malloc behind the replaced operator new once inlined and takes free() for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+// Every allocation of this program is counted from the start.
+const bool countingFromStart = (kx::test::StartCountingAllocations(), true);
 
 struct Listener {
   long hits = 0;
@@ -42,12 +28,12 @@ void BM_EventCallTwelveSubscribers(benchmark::State& state) {
   Nimbra::Events::ResetAllForTests();
   std::vector<Listener> listeners(12);
   for (Listener& l : listeners) Nimbra::Events::PlayerDied.Subscribe(&l, &Listener::On);
-  long before = allocations.load();
+  long before = kx::test::CountedAllocations();
   for (auto _ : state) {
     Nimbra::Events::PlayerDied.Call();
     benchmark::ClobberMemory();
   }
-  state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+  state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(kx::test::CountedAllocations() - before),
                                                      benchmark::Counter::kAvgIterations);
   benchmark::DoNotOptimize(listeners[0].hits);
   Nimbra::Events::ResetAllForTests();
@@ -72,9 +58,9 @@ void BM_FrameThousandComponents(benchmark::State& state) {
     world.AddSubsystem(&kx::TweenEngine::Global());
     for (int i = 0; i < 1000; ++i) world.CreateGameObject("Mover")->AddComponent<Mover>();
     for (int i = 0; i < 10; ++i) world.Step(1.0f / 60.0f);  // starts run, buffers reach their size
-    long before = allocations.load();
+    long before = kx::test::CountedAllocations();
     for (auto _ : state) world.Step(1.0f / 60.0f);
-    long made = allocations.load() - before;
+    long made = kx::test::CountedAllocations() - before;
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
     if (made != 0) state.SkipWithError("the steady-state frame allocated on the heap");

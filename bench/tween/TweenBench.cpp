@@ -2,7 +2,6 @@
 // all looping so the frame stays in steady state. Heap allocations are counted per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -10,27 +9,13 @@
 
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"
+#include "tests/support/AllocationCounter.h"
+
 
 namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
 
-// GCC cannot tell that these replace the global pair, and flags free() on memory from `new`.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
+// Every allocation of this program is counted from the start.
+const bool countingFromStart = (kx::test::StartCountingAllocations(), true);
 
 using kx::Ease;
 using kx::TweenEngine;
@@ -80,7 +65,7 @@ void BM_TweenFrame(benchmark::State& state) {
   Build(tweens, scene);
   for (int i = 0; i < 120; ++i) tweens.Update(1.0f / 60.0f, 1.0f / 60.0f);  // past every first start
 
-  long long before = gAllocations.load();
+  long long before = kx::test::CountedAllocations();
   long long frames = 0;
   for (auto _ : state) {
     tweens.Update(1.0f / 60.0f, 1.0f / 60.0f);
@@ -88,7 +73,7 @@ void BM_TweenFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
     ++frames;
   }
-  long long allocations = gAllocations.load() - before;
+  long long allocations = kx::test::CountedAllocations() - before;
   state.counters["tweens"] = tweens.TweenCount();
   state.counters["sequences"] = tweens.SequenceCount();
   state.counters["allocs_per_frame"] =
@@ -102,7 +87,7 @@ void BM_TweenChurn(benchmark::State& state) {
   TweenEngine tweens;
   tweens.Init(state.range(0) != 0);
   float v = 0.0f;
-  long long before = gAllocations.load();
+  long long before = kx::test::CountedAllocations();
   long long frames = 0;
   for (auto _ : state) {
     for (int i = 0; i < 10; ++i)
@@ -112,7 +97,7 @@ void BM_TweenChurn(benchmark::State& state) {
   }
   state.counters["live"] = tweens.TweenCount();
   state.counters["allocs_per_frame"] =
-      frames ? static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames) : 0.0;
+      frames ? static_cast<double>(kx::test::CountedAllocations() - before) / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_TweenChurn)->Arg(0)->Arg(1)->ArgName("recycle")->Unit(benchmark::kMicrosecond);
 

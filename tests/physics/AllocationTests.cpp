@@ -1,29 +1,7 @@
 // The per-frame physics calls must not allocate once warmed up. Counts every operator new made
 // by this program while a check runs.
-#include <cstdlib>
-#include <new>
-
 #include "tests/physics/PhysicsFixture.h"
-
-namespace {
-bool counting = false;
-size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace kx::test {
 namespace {
@@ -31,11 +9,9 @@ namespace {
 template <class Fn>
 size_t AllocationsIn(Fn&& fn) {
   fn();  // warm-up: reused buffers reach their size
-  allocations = 0;
-  counting = true;
+  AllocationScope scope;
   for (int i = 0; i < 20; ++i) fn();
-  counting = false;
-  return allocations;
+  return static_cast<size_t>(scope.Count());
 }
 
 TEST_F(PhysicsTest, QueriesMoversAndStepsDoNotAllocate) {
