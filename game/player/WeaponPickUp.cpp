@@ -1,0 +1,81 @@
+#include "game/player/WeaponPickUp.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerWeapon.h"
+
+namespace Korvex {
+
+void WeaponPickUp::Awake() {
+  collider_ = GetComponent<kx::Collider>();
+  if (kx::Collider* c = collider_.Get())
+    c->SetTrigger(true);
+  else
+    kx::Log::Error("WeaponPickUp: Collider is not found on " + gameObject()->Name() + ".");
+  weapon_ = GetComponent<PlayerWeapon>();
+  if (!weapon_) kx::Log::Error("WeaponPickUp: PlayerWeapon is not found on " + gameObject()->Name() + ".");
+}
+
+void WeaponPickUp::OnTriggerEnter(kx::Collider* other) {
+  if (!other || !other->gameObject()) return;
+  if (PlayerBehaviour* player = other->gameObject()->GetComponentInParent<PlayerBehaviour>())
+    PickUpWeapon(player);
+}
+
+void WeaponPickUp::PickUpWeapon(PlayerBehaviour* player) {
+  PlayerWeapon* weapon = weapon_.Get();
+  if (!player || !weapon || !player->CanPickUpWeapon()) return;
+  // A gun that starts in the slots keeps its trigger on; it must not fill a second slot.
+  if (player->HoldsWeapon(weapon)) return;
+  player->PickUpWeapon(weapon);
+  if (kx::Collider* c = collider_.Get()) c->SetEnabled(false);
+  transform()->SetParent(parentBone.Get(), false);
+  transform()->SetLocalPosition(localPosition);
+  transform()->SetLocalEulerAngles(localEulerAngles);
+  weapon->UpdateParent();
+  OnWeaponPickedUpEvent.Invoke();
+}
+
+void WeaponPickUp::DropWeapon() {
+  kx::Transform* t = transform();
+  kx::Transform* parent = t->Parent();
+  PlayerBehaviour* player = gameObject()->GetComponentInParent<PlayerBehaviour>(true);
+  kx::Vec3 forward = player ? player->transform()->Forward() : t->Forward();
+  kx::Vec3 p = t->Position() + forward * 3.0f;
+  if (parent) p.y = parent->Position().y;
+  t->SetPosition(p);
+  t->SetParent(nullptr, true);
+  if (kx::Collider* c = collider_.Get()) c->SetEnabled(true);
+  OnWeaponDroppedEvent.Invoke();
+}
+
+void WeaponPickUpAdditional::Awake() {
+  animator_ = GetComponent<kx::Animator>();
+  WeaponPickUp* pickUp = GetComponent<WeaponPickUp>();
+  if (!pickUp) {
+    kx::Log::Error("WeaponPickUpAdditional: WeaponPickUp is not found on " + gameObject()->Name() + ".");
+    return;
+  }
+  kx::Handle<WeaponPickUpAdditional> self(this);
+  pickUp->OnWeaponPickedUpEvent += [self] {
+    if (WeaponPickUpAdditional* s = self.Get()) s->OnWeaponPickedUp();
+  };
+  pickUp->OnWeaponDroppedEvent += [self] {
+    if (WeaponPickUpAdditional* s = self.Get()) s->OnWeaponDropped();
+  };
+}
+
+void WeaponPickUpAdditional::OnWeaponPickedUp() {
+  if (kx::Animator* a = animator_.Get()) a->SetEnabled(false);
+  transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
+}
+
+void WeaponPickUpAdditional::OnWeaponDropped() {
+  if (kx::Animator* a = animator_.Get()) a->SetEnabled(true);
+  transform()->SetLocalScale({2.0f, 2.0f, 2.0f});
+}
+
+}  // namespace Korvex
