@@ -1,0 +1,96 @@
+// 500 bullets in flight through a town-sized block of buildings, one frame at a time.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/projectiles/PlayerBullet.h"
+
+namespace Korvex {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kBullets = 500;
+
+// Streets every 20 m with houses between them; bullets fly down the streets, past the walls.
+struct Town {
+  kx::PhysicsWorld physics;
+  kx::World world;
+  std::vector<PlayerBullet*> bullets;
+
+  Town() {
+    kx::Log::SetEcho(false);
+    physics.Attach(world);
+    kx::GameObject* ground = world.CreateGameObject("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<kx::BoxCollider>()->size = {400, 1, 400};
+    for (int x = -9; x <= 9; ++x)
+      for (int z = -9; z <= 9; ++z) {
+        kx::GameObject* house = world.CreateGameObject("House");
+        house->transform()->SetPosition({x * 20.0f + 10.0f, 5.0f, z * 20.0f + 10.0f});
+        house->AddComponent<kx::BoxCollider>()->size = {12, 10, 12};
+      }
+    world.Step(kFrame);
+    Fire();
+  }
+
+  void Fire() {
+    for (PlayerBullet* b : bullets) world.DestroyImmediate(b->gameObject());
+    bullets.clear();
+    for (int i = 0; i < kBullets; ++i) {
+      world.HoldAwake();
+      kx::GameObject* go = world.CreateGameObject("Bullet");
+      // Down the streets x = 20k along +z, at heights from knee to roof.
+      float x = static_cast<float>((i % 19) - 9) * 20.0f;
+      go->transform()->SetPosition({x, 0.5f + static_cast<float>(i % 9), -180.0f});
+      auto* b = go->AddComponent<PlayerBullet>();
+      b->speed = 100.0f;
+      b->lifeTime = 10.0f;
+      b->hitLayers = 1u;
+      world.ReleaseAwake();
+      bullets.push_back(b);
+    }
+    // Wake them as the frame loop would, so their start calls have run.
+    world.Step(0.0f);
+  }
+};
+
+// The bullets' own frame work: one segment test and a move each.
+void BM_BulletsInFlightOneFrame(benchmark::State& state) {
+  Town town;
+  int frames = 0;
+  for (auto _ : state) {
+    town.world.time().time += kFrame;
+    for (PlayerBullet* b : town.bullets) b->Update();
+    if (++frames == 180) {  // 3 s: well short of the far end of the streets
+      state.PauseTiming();
+      town.Fire();
+      frames = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["bullets"] = kBullets;
+}
+BENCHMARK(BM_BulletsInFlightOneFrame)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the world with those bullets: the loop's own cost around them included.
+void BM_WorldFrameWith500Bullets(benchmark::State& state) {
+  Town town;
+  int frames = 0;
+  for (auto _ : state) {
+    town.world.Step(kFrame);
+    if (++frames == 180) {
+      state.PauseTiming();
+      town.Fire();
+      frames = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_WorldFrameWith500Bullets)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace Korvex
