@@ -520,30 +520,38 @@ static GameObject* Clone(GameObject* original, Transform* parent) {
   return CloneBare(*w, original, parent);
 }
 
+// The copy wakes only once it stands where the caller put it, so its Awake sees its real pose.
 GameObject* Instantiate(GameObject* original) { return Clone(original, nullptr); }
 
 GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPositionStays) {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  w->HoldAwake();
   GameObject* copy = Clone(original, nullptr);
   if (copy && parent) {
+    Vec3 p = copy->transform()->Position();
+    Quat r = copy->transform()->Rotation();
+    copy->transform()->SetParent(parent, false);
     if (worldPositionStays) {
-      Vec3 p = copy->transform()->Position();
-      Quat r = copy->transform()->Rotation();
-      copy->transform()->SetParent(parent, false);
       copy->transform()->SetPosition(p);
       copy->transform()->SetRotation(r);
-    } else {
-      copy->transform()->SetParent(parent, false);
     }
   }
+  w->ReleaseAwake();
   return copy;
 }
 
 GameObject* Instantiate(GameObject* original, Vec3 position, Quat rotation, Transform* parent) {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  w->HoldAwake();
   GameObject* copy = Clone(original, nullptr);
-  if (!copy) return nullptr;
-  if (parent) copy->transform()->SetParent(parent, false);
-  copy->transform()->SetPosition(position);
-  copy->transform()->SetRotation(rotation);
+  if (copy) {
+    if (parent) copy->transform()->SetParent(parent, false);
+    copy->transform()->SetPosition(position);
+    copy->transform()->SetRotation(rotation);
+  }
+  w->ReleaseAwake();
   return copy;
 }
 

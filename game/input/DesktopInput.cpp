@@ -16,19 +16,10 @@ namespace {
 constexpr int kLeftMouse = 0;
 constexpr int kRightMouse = 1;
 
-// CurrentWeaponIndex is a property of the player: a field or an accessor, read alike.
-template <class P>
-int WeaponIndexOf(const P& player) {
-  if constexpr (requires { player.CurrentWeaponIndex(); })
-    return player.CurrentWeaponIndex();
-  else
-    return player.CurrentWeaponIndex;
-}
-
 // The slot of the gun in hand; -1 (none) without a player.
 int CurrentWeaponIndex() {
   const PlayerBehaviour* player = PlayerBehaviour::GetInstance();
-  return player ? WeaponIndexOf(*player) : -1;
+  return player ? player->CurrentWeaponIndex() : -1;
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ class DesktopInput : public kx::Component {
   kx::KeyCode grenadeKeyCode = kx::KeyCode::G;
   kx::KeyCode chooseWeaponKeyCode = kx::KeyCode::P;
   // Index i asks for slot i - 1, so the main-row digits 1..9 are slots 0..8 and 0 is -1.
-  std::vector<kx::KeyCode> swapWeaponKeyCodes{
-      kx::KeyCode::Alpha0, kx::KeyCode::Alpha1, kx::KeyCode::Alpha2, kx::KeyCode::Alpha3, kx::KeyCode::Alpha4,
-      kx::KeyCode::Alpha5, kx::KeyCode::Alpha6, kx::KeyCode::Alpha7, kx::KeyCode::Alpha8, kx::KeyCode::Alpha9};
+  std::vector<kx::KeyCode> swapWeaponKeyCodes{kx::KeyCode::Alpha0, kx::KeyCode::Alpha1, kx::KeyCode::Alpha2,
+                                              kx::KeyCode::Alpha3, kx::KeyCode::Alpha4, kx::KeyCode::Alpha5,
+                                              kx::KeyCode::Alpha6, kx::KeyCode::Alpha7, kx::KeyCode::Alpha8,
+                                              kx::KeyCode::Alpha9};
   kx::KeyCode carBrakeKeyCode = kx::KeyCode::Space;
   kx::KeyCode useVehicleKeyCode = kx::KeyCode::F;
   kx::KeyCode pauseGameKeyCode = kx::KeyCode::Escape;

@@ -1,11 +1,64 @@
 #include "game/runtime/GameTypes.h"
 
 #include "engine/scene/World.h"
+#include "game/camera/Registration.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerWeapon.h"
+#include "game/player/Registration.h"
+#include "game/projectiles/BulletReceivers.h"
+#include "game/projectiles/EnemyBullet.h"
+#include "game/projectiles/Registration.h"
+#include "game/ui/main/Registration.h"
+#include "game/ui/menu/ControlTypes.h"
+#include "game/ui/menu/GameManager.h"
 
 namespace Korvex {
 
-void RegisterGameTypes(kx::content::Registry&) {}
+void RegisterGameTypes(kx::content::Registry& registry) {
+  RegisterPlayerTypes(registry);
+  RegisterCameraTypes(registry);
+  RegisterProjectileTypes(registry);
+  RegisterControlTypes(registry);
+  RegisterMainMenuTypes(registry);
+  // Enemy bullets reach the player through its damage entry point.
+  BulletReceivers::player = BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
+}
 
-void DumpGameState(const kx::World&, nlohmann::json& out) { out["player"] = nullptr; }
+namespace {
+nlohmann::json Vec(kx::Vec3 v) { return {v.x, v.y, v.z}; }
+}  // namespace
+
+void DumpGameState(const kx::World&, nlohmann::json& out) {
+  out["isGamePaused"] = GameManager::IsGamePaused();
+  out["isGameFinished"] = GameManager::IsGameFinished();
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  if (!player) {
+    out["player"] = nullptr;
+    return;
+  }
+  nlohmann::json p;
+  p["position"] = Vec(player->transform()->Position());
+  p["rotation"] = Vec(player->transform()->EulerAngles());
+  p["hp"] = player->GetCurrentHP();
+  p["alive"] = player->IsAlive();
+  p["grounded"] = player->IsGrounded();
+  p["crouching"] = player->IsCrouching();
+  p["running"] = player->IsRunning();
+  p["aiming"] = player->IsAiming();
+  p["weaponIndex"] = player->CurrentWeaponIndex();
+  if (PlayerWeapon* w = player->CurrentWeaponBehaviour()) {
+    p["weapon"] = {{"name", w->gameObject()->Name()},
+                   {"tag", w->gameObject()->Tag()},
+                   {"bulletsInMag", w->BulletsInMag},
+                   {"bulletsAmount", w->BulletsAmount},
+                   {"reloading", w->IsReloading()}};
+  } else {
+    p["weapon"] = nullptr;
+  }
+  out["player"] = p;
+  // Soldiers, zombies and scores join the dump with their subsystems.
+  out["soldiers"] = 0;
+  out["zombies"] = 0;
+}
 
 }  // namespace Korvex

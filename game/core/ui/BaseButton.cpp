@@ -14,7 +14,9 @@ constexpr float kColorPressTime = 0.2f;
 constexpr float kScalePressTime = 0.1f;
 constexpr float kPressedScale = 0.8f;
 
-std::string NameOf(const kx::Component& c) { return c.gameObject() ? c.gameObject()->Name() : std::string("?"); }
+std::string NameOf(const kx::Component& c) {
+  return c.gameObject() ? c.gameObject()->Name() : std::string("?");
+}
 
 }  // namespace
 
@@ -65,8 +67,8 @@ void BaseButton::AnimateFadeShow(float delay, float showTime) {
     return;
   }
   kx::Image* t = target.Get();
-  kx::Tween fade =
-      kx::TweenEngine::Global().To([t] { return t->color.a; }, [t](float a) { t->color.a = a; }, 1.0f, showTime);
+  kx::Tween fade = kx::TweenEngine::Global().To([t] { return t->color.a; }, [t](float a) { t->color.a = a; },
+                                                1.0f, showTime);
   fade.SetEase(kx::Ease::InSine).SetTarget(t);
   ShowAnimationUtil([t] { t->SetAlpha(0.0f); }, fade, delay);
 }
@@ -77,8 +79,8 @@ void BaseButton::AnimateScaleShow(float delay, float showTime) {
     return;
   }
   kx::Transform* t = target->transform();
-  kx::Tween grow = kx::TweenEngine::Global().To([t] { return t->LocalScale(); },
-                                                [t](kx::Vec3 s) { t->SetLocalScale(s); }, kx::Vec3::One(), showTime);
+  kx::Tween grow = kx::TweenEngine::Global().To(
+      [t] { return t->LocalScale(); }, [t](kx::Vec3 s) { t->SetLocalScale(s); }, kx::Vec3::One(), showTime);
   grow.SetEase(kx::Ease::OutBack).SetTarget(t);
   ShowAnimationUtil([t] { t->SetLocalScale(kx::Vec3::Zero()); }, grow, delay);
 }
@@ -123,9 +125,9 @@ void ButtonScale::ScaleTargetTo(float s) {
   if (!HasTarget()) return;
   KillSequences(false);
   kx::Transform* t = target->transform();
-  kx::Tween tween = kx::TweenEngine::Global().To([t] { return t->LocalScale(); },
-                                                 [t](kx::Vec3 v) { t->SetLocalScale(v); }, kx::Vec3(s, s, s),
-                                                 kScalePressTime);
+  kx::Tween tween =
+      kx::TweenEngine::Global().To([t] { return t->LocalScale(); }, [t](kx::Vec3 v) { t->SetLocalScale(v); },
+                                   kx::Vec3(s, s, s), kScalePressTime);
   tween.SetTarget(t);
   Sequence({tween});
 }

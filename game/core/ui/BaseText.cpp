@@ -28,8 +28,8 @@ void BaseText::SetText(int number) { SetText(std::to_string(number)); }
 kx::Tween BaseText::TweenColor(kx::Color to, float duration) {
   kx::Text* t = GetTextComponent();
   if (!t) return {};
-  kx::Tween tween =
-      kx::TweenEngine::Global().To([t] { return t->color; }, [t](kx::Color c) { t->color = c; }, to, duration);
+  kx::Tween tween = kx::TweenEngine::Global().To([t] { return t->color; }, [t](kx::Color c) { t->color = c; },
+                                                 to, duration);
   tween.SetTarget(t);
   return tween;
 }
@@ -37,8 +37,8 @@ kx::Tween BaseText::TweenColor(kx::Color to, float duration) {
 kx::Tween BaseText::TweenFade(float to, float duration) {
   kx::Text* t = GetTextComponent();
   if (!t) return {};
-  kx::Tween tween =
-      kx::TweenEngine::Global().To([t] { return t->color.a; }, [t](float a) { t->color.a = a; }, to, duration);
+  kx::Tween tween = kx::TweenEngine::Global().To([t] { return t->color.a; }, [t](float a) { t->color.a = a; },
+                                                 to, duration);
   tween.SetTarget(t);
   return tween;
 }
@@ -47,8 +47,8 @@ kx::Tween BaseText::TweenText(const std::string& to, float duration) {
   kx::Text* t = GetTextComponent();
   if (!t) return {};
   t->supportRichText = true;
-  kx::Tween tween = kx::TweenEngine::Global().ToText([t] { return t->text; },
-                                                     [t](const std::string& s) { t->SetText(s); }, to, duration);
+  kx::Tween tween = kx::TweenEngine::Global().ToText(
+      [t] { return t->text; }, [t](const std::string& s) { t->SetText(s); }, to, duration);
   tween.SetTarget(t);
   return tween;
 }

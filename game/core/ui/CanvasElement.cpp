@@ -79,8 +79,10 @@ void CanvasManager::Awake() {
   gameObject()->GetComponentsInChildren<CanvasElement>(found, true);
   canvasElements.assign(found.begin(), found.end());
   for (CanvasElement* e : found) {
-    // Waking the object runs the element's own creation before it subscribes.
+    // Waking the object runs the element's own creation before it subscribes. An object that is
+    // already on may not have woken yet (its tree is waking right now), so it is switched off and on.
     kx::GameObject* go = e->gameObject();
+    if (go != gameObject() && go->activeSelf()) go->SetActive(false);
     go->SetActive(true);
     e->Subscribe();
     go->SetActive(false);
