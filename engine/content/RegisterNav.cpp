@@ -1,5 +1,6 @@
 #include "engine/content/RegisterEngine.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
 
 namespace kx::content {
 
@@ -16,6 +17,16 @@ void RegisterNavTypes(Registry& r) {
       .Field("baseOffset", &NavMeshAgent::baseOffset)
       .Field("radius", &NavMeshAgent::radius)
       .Field("height", &NavMeshAgent::height);
+  r.Record<NavBuildSettings>("NavBuildSettings")
+      .Field("agentRadius", &NavBuildSettings::agentRadius)
+      .Field("agentHeight", &NavBuildSettings::agentHeight)
+      .Field("agentMaxClimb", &NavBuildSettings::agentMaxClimb)
+      .Field("agentMaxSlope", &NavBuildSettings::agentMaxSlope)
+      .Field("cellSize", &NavBuildSettings::cellSize)
+      .Field("cellHeight", &NavBuildSettings::cellHeight);
+  r.Component<NavMeshSurface>("NavMeshSurface")
+      .Field("settings", &NavMeshSurface::settings)
+      .Field("includeLayers", &NavMeshSurface::includeLayers);
 }
 
 }  // namespace kx::content
