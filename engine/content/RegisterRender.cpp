@@ -4,6 +4,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 
 namespace kx::content {
 
@@ -106,6 +108,88 @@ void RegisterRenderTypes(Registry& r) {
       .Field("material", &MeshRenderer::material)
       .Field("castShadows", &MeshRenderer::castShadows)
       .Field("receiveShadows", &MeshRenderer::receiveShadows);
+
+  r.Record<SkyGradient>("SkyGradient")
+      .Field("top", &SkyGradient::top)
+      .Field("horizon", &SkyGradient::horizon)
+      .Field("bottom", &SkyGradient::bottom);
+  r.Enum<FogMode>("FogMode", {{"Linear", FogMode::Linear},
+                              {"Exponential", FogMode::Exponential},
+                              {"ExponentialSquared", FogMode::ExponentialSquared}});
+  r.Component<SceneRenderSettings>("SceneRenderSettings")
+      .Field("sky", &SceneRenderSettings::sky)
+      .Field("ambientLight", &SceneRenderSettings::ambientLight)
+      .Field("fog", &SceneRenderSettings::fog)
+      .Field("fogMode", &SceneRenderSettings::fogMode)
+      .Field("fogColor", &SceneRenderSettings::fogColor)
+      .Field("fogDensity", &SceneRenderSettings::fogDensity)
+      .Field("fogStartDistance", &SceneRenderSettings::fogStartDistance)
+      .Field("fogEndDistance", &SceneRenderSettings::fogEndDistance);
+
+  // A range is one number, or [min, max].
+  r.ValueKind<ParticleRange>(
+      "number or [min, max]",
+      [](const Json& j, ParticleRange& out, std::string& why) {
+        if (j.is_number()) {
+          out = ParticleRange(j.get<float>());
+          return true;
+        }
+        if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+          out = ParticleRange(j[0].get<float>(), j[1].get<float>());
+          return true;
+        }
+        why = "expected a number or [min, max], got " + detail::JsonTypeName(j);
+        return false;
+      },
+      [](const ParticleRange& v) {
+        return v.min == v.max ? Json(v.min) : Json::array({v.min, v.max});
+      });
+  r.Enum<ParticleSpace>("ParticleSpace", {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
+  r.Enum<ParticleShapeType>("ParticleShapeType",
+                            {{"Cone", ParticleShapeType::Cone}, {"Sphere", ParticleShapeType::Sphere}});
+  r.Record<ParticleMainModule>("ParticleMainModule")
+      .Field("duration", &ParticleMainModule::duration)
+      .Field("loop", &ParticleMainModule::loop)
+      .Field("startDelay", &ParticleMainModule::startDelay)
+      .Field("startLifetime", &ParticleMainModule::startLifetime)
+      .Field("startSpeed", &ParticleMainModule::startSpeed)
+      .Field("startSize", &ParticleMainModule::startSize)
+      .Field("startColor", &ParticleMainModule::startColor)
+      .Field("gravityModifier", &ParticleMainModule::gravityModifier)
+      .Field("maxParticles", &ParticleMainModule::maxParticles)
+      .Field("playOnAwake", &ParticleMainModule::playOnAwake)
+      .Field("simulationSpace", &ParticleMainModule::simulationSpace);
+  r.Record<ParticleBurst>("ParticleBurst")
+      .Field("time", &ParticleBurst::time)
+      .Field("count", &ParticleBurst::count)
+      .Field("cycles", &ParticleBurst::cycles)
+      .Field("interval", &ParticleBurst::interval);
+  r.Record<ParticleEmissionModule>("ParticleEmissionModule")
+      .Field("enabled", &ParticleEmissionModule::enabled)
+      .Field("rateOverTime", &ParticleEmissionModule::rateOverTime)
+      .Field("bursts", &ParticleEmissionModule::bursts);
+  r.Record<ParticleShapeModule>("ParticleShapeModule")
+      .Field("enabled", &ParticleShapeModule::enabled)
+      .Field("shapeType", &ParticleShapeModule::shapeType)
+      .Field("angle", &ParticleShapeModule::angle)
+      .Field("radius", &ParticleShapeModule::radius);
+  r.Record<ParticleColorOverLifetime>("ParticleColorOverLifetime")
+      .Field("enabled", &ParticleColorOverLifetime::enabled)
+      .Field("start", &ParticleColorOverLifetime::start)
+      .Field("end", &ParticleColorOverLifetime::end);
+  r.Record<ParticleSizeOverLifetime>("ParticleSizeOverLifetime")
+      .Field("enabled", &ParticleSizeOverLifetime::enabled)
+      .Field("start", &ParticleSizeOverLifetime::start)
+      .Field("end", &ParticleSizeOverLifetime::end);
+  r.Component<ParticleSystem>("ParticleSystem")
+      .Field("main", &ParticleSystem::main)
+      .Field("emission", &ParticleSystem::emission)
+      .Field("shape", &ParticleSystem::shape)
+      .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+      .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
+      .Field("material", &ParticleSystem::material)
+      .Field("additive", &ParticleSystem::additive)
+      .Operation("Play", &ParticleSystem::Play);
 }
 
 }  // namespace kx::content

@@ -19,4 +19,15 @@ float RenderSettings::FogAmount(float distance) {
   return 0.0f;
 }
 
+void SceneRenderSettings::Apply() const {
+  RenderSettings::skybox = Material::Sky(sky);
+  RenderSettings::ambientLight = ambientLight;
+  RenderSettings::fog = fog;
+  RenderSettings::fogMode = fogMode;
+  RenderSettings::fogColor = fogColor;
+  RenderSettings::fogDensity = fogDensity;
+  RenderSettings::fogStartDistance = fogStartDistance;
+  RenderSettings::fogEndDistance = fogEndDistance;
+}
+
 }  // namespace kx

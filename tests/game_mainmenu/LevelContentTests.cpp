@@ -24,6 +24,7 @@
 #include "game/player/PlayerWeapon.h"
 #include "game/player/Registration.h"
 #include "game/player/WeaponPickUp.h"
+#include "game/player/WeaponSway.h"
 #include "game/projectiles/AbstractBullet.h"
 #include "game/projectiles/BulletDecals.h"
 #include "game/projectiles/PlayerBullet.h"
@@ -74,6 +75,10 @@ class ShooterTownTest : public TestWorld {
     if (!root || slash == std::string::npos) return root;
     Transform* t = root->transform()->Find(path.substr(slash + 1));
     return t ? t->gameObject() : nullptr;
+  }
+  Transform* cameraLens() const {
+    GameObject* lens = At("Camera Rig/Pivot/Camera Container/Main Camera");
+    return lens ? lens->transform() : nullptr;
   }
   Korvex::PlayerBehaviour* Player() const {
     GameObject* go = world->Find("Player");
@@ -184,7 +189,10 @@ TEST_F(ShooterTownTest, EveryGunHasItsMuzzleGripScopePointSoundFlashAndBullet) {
   // Only the scoped rifle goes to a first-person scope, and it has somewhere to go.
   auto* sniper = At("Pickups/Sniper Pickup")->GetComponent<Korvex::PlayerWeapon>();
   EXPECT_TRUE(sniper->ScopeSettings.IsFPS);
-  EXPECT_NE(sniper->ScopeSettings.WeaponParent.Get(), nullptr);
+  ASSERT_NE(sniper->ScopeSettings.WeaponParent.Get(), nullptr);
+  // The scoped gun hangs under the lens from an object that sways with the look input.
+  EXPECT_NE(sniper->ScopeSettings.WeaponParent->gameObject()->GetComponent<Korvex::WeaponSway>(), nullptr);
+  EXPECT_EQ(sniper->ScopeSettings.WeaponParent->Parent(), cameraLens());
   EXPECT_NE(sniper->ScopeSettings.WeaponLocalPositionRotation.Get(), nullptr);
   EXPECT_NE(sniper->ScopeSettings.Hands.Get(), nullptr);
   EXPECT_FALSE(At("Pickups/Shotgun Pickup")->GetComponent<Korvex::PlayerWeapon>()->ScopeSettings.IsFPS);
@@ -228,6 +236,18 @@ TEST_F(ShooterTownTest, TheStairsAndTheRampBothClimbToTheThreeUnitLedge) {
   Vec3 ramp = WalkCapsule({-27.5f, 0.05f, -30.0f}, {0.08f, 0.0f, 0.0f}, 150, 2.0f, {0.0f, 1.0f, 0.0f});
   EXPECT_NEAR(ramp.y, 3.0f, 0.15f);
   EXPECT_GT(ramp.x, -18.0f);
+}
+
+TEST_F(ShooterTownTest, TheHillAtTheNorthEndIsSolidDirtThatRisesFromTheStreet) {
+  auto top = physics->Raycast({0.0f, 30.0f, 58.0f}, Vec3::Down(), 40.0f, 1u);
+  ASSERT_TRUE(top.has_value());
+  EXPECT_NEAR(top->point.y, 4.0f, 0.2f);
+  EXPECT_EQ(top->SurfaceMaterial(), "Dirt");
+  EXPECT_NE(dynamic_cast<TerrainCollider*>(top->collider), nullptr);
+  auto foot = physics->Raycast({0.0f, 30.0f, 47.0f}, Vec3::Down(), 40.0f, 1u);
+  ASSERT_TRUE(foot.has_value());
+  EXPECT_GT(foot->point.y, 0.2f);
+  EXPECT_LT(foot->point.y, top->point.y);
 }
 
 TEST_F(ShooterTownTest, EverySurfaceThatBulletsCanHitLeavesAMark) {
