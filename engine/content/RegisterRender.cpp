@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/TerrainRenderer.h"
 
 namespace kx::content {
 
@@ -108,6 +109,7 @@ void RegisterRenderTypes(Registry& r) {
       .Field("material", &MeshRenderer::material)
       .Field("castShadows", &MeshRenderer::castShadows)
       .Field("receiveShadows", &MeshRenderer::receiveShadows);
+  r.Component<TerrainRenderer>("TerrainRenderer").Field("material", &TerrainRenderer::material);
 
   r.Record<SkyGradient>("SkyGradient")
       .Field("top", &SkyGradient::top)
