@@ -41,4 +41,16 @@ void BM_ShooterTownPhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ShooterTownPhysicsStep)->Unit(benchmark::kMicrosecond);
 
+// Loading the largest level of the build list with every game type and engine service present.
+void BM_LoadShooterTown(benchmark::State& state) {
+  kx::Log::SetEcho(false);
+  Korvex::Runtime rt;
+  std::string error;
+  for (auto _ : state) {
+    if (!rt.StartScene("ShooterTown", error)) state.SkipWithError(error.c_str());
+  }
+  state.counters["objects"] = static_cast<double>(rt.World().ObjectCount());
+}
+BENCHMARK(BM_LoadShooterTown)->Unit(benchmark::kMillisecond);
+
 }  // namespace
