@@ -5,9 +5,9 @@
 namespace kx {
 
 struct TimeState {
-  float deltaTime = 0.0f;          // scaled
+  float deltaTime = 0.0f;  // scaled
   float unscaledDeltaTime = 0.0f;
-  float time = 0.0f;               // scaled game clock
+  float time = 0.0f;  // scaled game clock
   float unscaledTime = 0.0f;
   float fixedDeltaTime = 0.02f;
   float fixedTime = 0.0f;

@@ -242,24 +242,43 @@ uint32_t Color::ToRGBA32() const {
 Mat4 Mat4::TRS(Vec3 t, Quat r, Vec3 s) {
   Mat4 o;
   Vec3 cx = r * Vec3{s.x, 0, 0}, cy = r * Vec3{0, s.y, 0}, cz = r * Vec3{0, 0, s.z};
-  o.m[0][0] = cx.x; o.m[0][1] = cx.y; o.m[0][2] = cx.z; o.m[0][3] = 0;
-  o.m[1][0] = cy.x; o.m[1][1] = cy.y; o.m[1][2] = cy.z; o.m[1][3] = 0;
-  o.m[2][0] = cz.x; o.m[2][1] = cz.y; o.m[2][2] = cz.z; o.m[2][3] = 0;
-  o.m[3][0] = t.x; o.m[3][1] = t.y; o.m[3][2] = t.z; o.m[3][3] = 1;
+  o.m[0][0] = cx.x;
+  o.m[0][1] = cx.y;
+  o.m[0][2] = cx.z;
+  o.m[0][3] = 0;
+  o.m[1][0] = cy.x;
+  o.m[1][1] = cy.y;
+  o.m[1][2] = cy.z;
+  o.m[1][3] = 0;
+  o.m[2][0] = cz.x;
+  o.m[2][1] = cz.y;
+  o.m[2][2] = cz.z;
+  o.m[2][3] = 0;
+  o.m[3][0] = t.x;
+  o.m[3][1] = t.y;
+  o.m[3][2] = t.z;
+  o.m[3][3] = 1;
   return o;
 }
 Mat4 Mat4::Perspective(float fovY, float aspect, float n, float f) {
   Mat4 o;
   float t = 1.0f / std::tan(fovY * Mathf::Deg2Rad * 0.5f);
-  o.m[0][0] = t / aspect; o.m[1][1] = t;
-  o.m[2][2] = (f + n) / (f - n); o.m[2][3] = 1.0f;
-  o.m[3][2] = -2.0f * f * n / (f - n); o.m[3][3] = 0.0f;
+  o.m[0][0] = t / aspect;
+  o.m[1][1] = t;
+  o.m[2][2] = (f + n) / (f - n);
+  o.m[2][3] = 1.0f;
+  o.m[3][2] = -2.0f * f * n / (f - n);
+  o.m[3][3] = 0.0f;
   return o;
 }
 Mat4 Mat4::Orthographic(float l, float r, float b, float t, float n, float f) {
   Mat4 o;
-  o.m[0][0] = 2.0f / (r - l); o.m[1][1] = 2.0f / (t - b); o.m[2][2] = 2.0f / (f - n);
-  o.m[3][0] = -(r + l) / (r - l); o.m[3][1] = -(t + b) / (t - b); o.m[3][2] = -(f + n) / (f - n);
+  o.m[0][0] = 2.0f / (r - l);
+  o.m[1][1] = 2.0f / (t - b);
+  o.m[2][2] = 2.0f / (f - n);
+  o.m[3][0] = -(r + l) / (r - l);
+  o.m[3][1] = -(t + b) / (t - b);
+  o.m[3][2] = -(f + n) / (f - n);
   return o;
 }
 Mat4 Mat4::View(Vec3 eye, Quat rot) {

@@ -27,7 +27,8 @@ NavGeometry NavMeshSurface::CollectGeometry() const {
   if (!w) return g;
   for (BoxCollider* b : w->FindObjectsOfType<BoxCollider>()) {
     if (!Counts(b, includeLayers)) continue;
-    g.AddBox(b->transform()->LocalToWorldMatrix() * Mat4::TRS(b->center, Quat::Identity(), Vec3::One()), b->size);
+    g.AddBox(b->transform()->LocalToWorldMatrix() * Mat4::TRS(b->center, Quat::Identity(), Vec3::One()),
+             b->size);
   }
   for (MeshCollider* m : w->FindObjectsOfType<MeshCollider>()) {
     if (!Counts(m, includeLayers)) continue;
@@ -63,7 +64,8 @@ bool NavMeshSurface::Build() {
   NavGeometry g = CollectGeometry();
   triangles_ = g.TriangleCount();
   if (triangles_ == 0) {
-    Log::Error("NavMeshSurface on '" + gameObject()->Name() + "': no static colliders to bake a navigation mesh from.");
+    Log::Error("NavMeshSurface on '" + gameObject()->Name() +
+               "': no static colliders to bake a navigation mesh from.");
     return false;
   }
   std::string error;

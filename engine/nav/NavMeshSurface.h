@@ -15,9 +15,9 @@ class NavMeshSurface : public Component {
 
   NavBuildSettings settings;
   // Layers whose colliders are walked on or walked around. Moving bodies and triggers never count.
-  uint32_t includeLayers = Layers::AllLayers & ~((1u << Layers::IgnoreRaycast) | (1u << Layers::UI) |
-                                                 (1u << Layers::Player) | (1u << Layers::EnemyDamagable) |
-                                                 (1u << Layers::Vehicle));
+  uint32_t includeLayers =
+      Layers::AllLayers & ~((1u << Layers::IgnoreRaycast) | (1u << Layers::UI) | (1u << Layers::Player) |
+                            (1u << Layers::EnemyDamagable) | (1u << Layers::Vehicle));
 
   void Awake() override;
 

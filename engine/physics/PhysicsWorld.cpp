@@ -83,6 +83,18 @@ struct ClosestConvex : btCollisionWorld::ClosestConvexResultCallback {
 };
 
 // Keeps the nearest hit per collider.
+// The hit record of a collider at `fraction` along a query of `length`; normals are unit length.
+RaycastHit MakeHit(Collider* c, const btVector3& point, const btVector3& normal, float fraction,
+                   float length) {
+  RaycastHit h;
+  h.point = FromBt(point);
+  h.normal = FromBt(normal.normalized());
+  h.distance = fraction * length;
+  h.collider = c;
+  h.rigidbody = c->attachedRigidbody();
+  return h;
+}
+
 void KeepNearest(std::vector<RaycastHit>& out, const RaycastHit& h) {
   for (RaycastHit& e : out)
     if (e.collider == h.collider) {
@@ -101,16 +113,10 @@ struct AllConvex : btCollisionWorld::ConvexResultCallback {
     if (r.m_hitFraction <= kStartInside) return m_closestHitFraction;
     Collider* c = filter.Resolve(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
     if (!c) return m_closestHitFraction;
-    RaycastHit h;
-    h.point = FromBt(r.m_hitPointLocal);
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
                       : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    h.normal = FromBt(n.normalized());
-    h.distance = r.m_hitFraction * length;
-    h.collider = c;
-    h.rigidbody = c->attachedRigidbody();
-    KeepNearest(*out, h);
+    KeepNearest(*out, MakeHit(c, r.m_hitPointLocal, n, r.m_hitFraction, length));
     return m_closestHitFraction;
   }
 };
@@ -125,16 +131,10 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     if (r.m_hitFraction <= kStartInside) return m_closestHitFraction;
     Collider* c = filter.Resolve(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
     if (!c) return m_closestHitFraction;
-    RaycastHit h;
-    h.point = FromBt(from.lerp(to, r.m_hitFraction));
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    h.normal = FromBt(n.normalized());
-    h.distance = r.m_hitFraction * length;
-    h.collider = c;
-    h.rigidbody = c->attachedRigidbody();
-    KeepNearest(*out, h);
+    KeepNearest(*out, MakeHit(c, from.lerp(to, r.m_hitFraction), n, r.m_hitFraction, length));
     return m_closestHitFraction;
   }
 };
@@ -1271,13 +1271,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
   FastRay ray(from, to, &cb);
   impl_->broadphase.rayTest(from, to, ray);
   if (!cb.hasHit() || !cb.collider) return std::nullopt;
-  RaycastHit h;
-  h.point = FromBt(cb.m_hitPointWorld);
-  h.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  h.distance = cb.m_closestHitFraction * len;
-  h.collider = cb.collider;
-  h.rigidbody = cb.collider->attachedRigidbody();
-  return h;
+  return MakeHit(cb.collider, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, len);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, uint32_t mask) const {
@@ -1324,13 +1318,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
   impl_->broadphase.rayTest(from, to, sweep, lo, hi);
   sweep.Finish();
   if (!cb.hasHit() || !cb.collider) return std::nullopt;
-  RaycastHit h;
-  h.point = FromBt(cb.m_hitPointWorld);
-  h.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  h.distance = cb.m_closestHitFraction * len;
-  h.collider = cb.collider;
-  h.rigidbody = cb.collider->attachedRigidbody();
-  return h;
+  return MakeHit(cb.collider, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, len);
 }
 
 size_t PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,

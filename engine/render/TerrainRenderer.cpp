@@ -24,7 +24,8 @@ void TerrainRenderer::LateUpdate() {
 bool TerrainRenderer::Rebuild() {
   const Terrain* t = GetComponent<Terrain>();
   if (!t) {
-    if (!reported_) Log::Error("TerrainRenderer on '" + gameObject()->Name() + "': the object has no Terrain.");
+    if (!reported_)
+      Log::Error("TerrainRenderer on '" + gameObject()->Name() + "': the object has no Terrain.");
     reported_ = true;
     return false;
   }

@@ -1,10 +1,9 @@
-#include "engine/core/Handle.h"
-
 #include <string>
 
+#include "engine/core/Handle.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Operations.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Operations.h"
 
 namespace kx {
 

@@ -126,7 +126,8 @@ void World::SetHierarchyActive(GameObject* go, bool active) {
   std::vector<Transform*> children = go->transform_->Children();
   for (Transform* ch : children) {
     GameObject* cg = ch->gameObject();
-    if (cg->activeSelf_ && cg->activeInHierarchy_ != active && !cg->destroyed_) SetHierarchyActive(cg, active);
+    if (cg->activeSelf_ && cg->activeInHierarchy_ != active && !cg->destroyed_)
+      SetHierarchyActive(cg, active);
   }
 }
 
@@ -175,7 +176,8 @@ void World::DestroyNow(Component* c) {
   c->destroyed_ = true;
   for (Subsystem* s : subsystems_) s->OnComponentDestroyed(c);
   if (c->behaviourSlot_ != static_cast<size_t>(-1)) behaviours_[c->behaviourSlot_] = nullptr;
-  if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+  if (c->startQueued_)
+    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
   if (c->held_) std::replace(awakeHeld_.begin(), awakeHeld_.end(), c, static_cast<Component*>(nullptr));
   auto& comps = go->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
@@ -204,7 +206,8 @@ void World::DestroyNow(GameObject* go) {
     c->destroyed_ = true;
     for (Subsystem* s : subsystems_) s->OnComponentDestroyed(c);
     if (c->behaviourSlot_ != static_cast<size_t>(-1)) behaviours_[c->behaviourSlot_] = nullptr;
-    if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    if (c->startQueued_)
+      std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
     if (c->held_) std::replace(awakeHeld_.begin(), awakeHeld_.end(), c, static_cast<Component*>(nullptr));
   }
   go->transform_->destroyed_ = true;
@@ -370,11 +373,20 @@ void World::ResumeRoutines(bool endOfFrame) {
       ready = p.wait == WaitKind::EndOfFrame;
     } else if (time_.frameCount > e.suspendedFrame) {
       switch (p.wait) {
-        case WaitKind::NextFrame: ready = true; break;
-        case WaitKind::Seconds: ready = time_.time >= e.until; break;
-        case WaitKind::SecondsRealtime: ready = time_.unscaledTime >= e.until; break;
-        case WaitKind::Until: ready = p.condition && p.condition(); break;
-        default: break;
+        case WaitKind::NextFrame:
+          ready = true;
+          break;
+        case WaitKind::Seconds:
+          ready = time_.time >= e.until;
+          break;
+        case WaitKind::SecondsRealtime:
+          ready = time_.unscaledTime >= e.until;
+          break;
+        case WaitKind::Until:
+          ready = p.condition && p.condition();
+          break;
+        default:
+          break;
       }
     }
     if (ready) ResumeOne(i);

@@ -21,14 +21,14 @@ namespace kx {
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
-  virtual void BeginFrame(World&) {}               // input
-  virtual void FixedStep(World&, float) {}         // after the components' FixedUpdate
-  virtual void AfterRoutines(World&) {}            // tweens
-  virtual void Animate(World&) {}                  // animators, their events and the IK pass
+  virtual void BeginFrame(World&) {}        // input
+  virtual void FixedStep(World&, float) {}  // after the components' FixedUpdate
+  virtual void AfterRoutines(World&) {}     // tweens
+  virtual void Animate(World&) {}           // animators, their events and the IK pass
   virtual void Render(World&) {}
-  virtual void EndFrame(World&) {}                 // after destruction and any scene switch
+  virtual void EndFrame(World&) {}  // after destruction and any scene switch
   virtual void OnComponentDestroyed(Component*) {}
-  virtual void OnSceneUnload(World&) {}            // before the scene's objects are destroyed
+  virtual void OnSceneUnload(World&) {}  // before the scene's objects are destroyed
 };
 
 class World {

@@ -21,7 +21,8 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   RegisterControlTypes(registry);
   RegisterMainMenuTypes(registry);
   // Enemy bullets reach the player through its damage entry point.
-  BulletReceivers::player = BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
+  BulletReceivers::player =
+      BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
 }
 
 namespace {

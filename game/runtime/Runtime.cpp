@@ -6,8 +6,8 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/content/Registry.h"
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/Registry.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"

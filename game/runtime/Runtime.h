@@ -4,9 +4,8 @@
 // as it is.
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace kx {
 class World;

@@ -29,7 +29,9 @@ void TestWorld::Simulate(float seconds, float dt) {
   while (world->time().unscaledTime - start < seconds - 1e-6f) world->Step(dt);
 }
 
-GameObject* TestWorld::Create(const std::string& name, bool rect) { return world->CreateGameObject(name, rect); }
+GameObject* TestWorld::Create(const std::string& name, bool rect) {
+  return world->CreateGameObject(name, rect);
+}
 
 std::vector<std::string> TestWorld::Errors() const {
   std::vector<std::string> out;
