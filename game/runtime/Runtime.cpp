@@ -1,6 +1,7 @@
 #include "game/runtime/Runtime.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
@@ -82,6 +84,17 @@ Runtime::Runtime(const RuntimeOptions& options)
   world_->AddSubsystem(render_.get());
   world_->SetService<kx::RenderSystem>(render_.get());
   render_->SetOverlayProvider([ui = ui_.get()] { return &ui->DrawList(); });
+  // 3D labels are drawn screen-facing where the main camera sees them.
+  ui_->SetLabelProjector([](kx::Vec3 world, kx::Vec2& screen, float& pixelsPerUnit) {
+    const kx::Camera* cam = kx::Camera::Main();
+    if (!cam) return false;
+    kx::Vec3 p = cam->WorldToScreenPoint(world);
+    if (p.z <= cam->nearClipPlane) return false;
+    screen = {p.x, p.y};
+    float halfHeight = p.z * std::tan(cam->fieldOfView * 0.5f * kx::Mathf::Deg2Rad);
+    pixelsPerUnit = static_cast<float>(cam->pixelHeight()) / (2.0f * halfHeight);
+    return true;
+  });
   kx::AudioSettings audio;
   audio.openDevice = options.openAudioDevice;
   audio.autoMix = !options.openAudioDevice;
