@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/core/Log.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Screen.h"
@@ -37,6 +40,16 @@ Window::~Window() {
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // With no display SDL falls back to drawing invisibly; a player asking for a window wants to
+  // hear that instead. Tests and headless screenshots ask for the offscreen driver by name.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((!asked || !*asked) && driver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display found (set DISPLAY or WAYLAND_DISPLAY, or run with --headless)";
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window());
