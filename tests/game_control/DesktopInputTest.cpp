@@ -196,6 +196,15 @@ TEST_F(DesktopInputTest, TheCursorFollowsPauseResumeAndDeath) {
   EXPECT_EQ(Events::PlayerDied.SubscriberCount(), 0u);
 }
 
+TEST_F(DesktopInputTest, DestroyingTheInputLeavesALockedCursorLocked) {
+  DesktopInput* d = MakeInput();
+  ASSERT_TRUE(Locked());
+  world->DestroyImmediate(d->gameObject());
+  EXPECT_TRUE(Locked());
+  Events::GamePaused.Call();  // and it no longer hears the bus
+  EXPECT_TRUE(Locked());
+}
+
 TEST_F(DesktopInputTest, DropAsksForThePlayersSlotInHand) {
   MakeInput();
   kx::GameObject* go = Create("Player");
