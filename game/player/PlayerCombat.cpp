@@ -30,13 +30,15 @@ void PlayerBehaviour::InitializeWeapon() {
   for (auto& w : slots)
     if (PlayerWeapon* gun = w.Get()) gun->gameObject()->SetActive(false);
   PlayerWeapon* start = weaponSettings.CurrentWeapon.Get();
-  // Nothing is in hand until the change animation reaches UnequipEvent.
+  // A starting gun that is not itself a slot gun is never in hand; a slot gun stays the current one
+  // until the change animation reaches UnequipEvent (the menu choice must not holster it).
   SetCurrentWeaponBehaviour(nullptr);
   if (start) {
     const std::string& tag = start->gameObject()->Tag();
     for (size_t i = 0; i < slots.size(); ++i) {
       PlayerWeapon* gun = slots[i].Get();
       if (gun && gun->gameObject()->Tag() == tag) {
+        if (gun == start) SetCurrentWeaponBehaviour(start);
         SetCurrentWeapon(static_cast<int>(i));
         return;
       }

@@ -475,6 +475,29 @@ TEST_F(PlayerCombat, MenuWeaponSelectsTheStoredGunType) {
   SaveLoad::SetWeaponTag("");
 }
 
+// At level start the menu choice arrives before the change animation reaches UnequipEvent.
+TEST_F(PlayerCombat, MenuChoiceOfTheStartingGunKeepsItBeforeTheChangeEnds) {
+  PlayerWeapon* pistol = MakeGun("Pistol");
+  PlayerWeapon* rifle = MakeGun("Rifle");
+  MakePlayer({}, [&](PlayerBehaviour* p) {
+    p->weaponSettings.AllWeapons[0] = pistol;
+    p->weaponSettings.AllWeapons[1] = rifle;
+    p->weaponSettings.CurrentWeapon = rifle;
+  });
+  EXPECT_EQ(player->CurrentWeaponBehaviour(), rifle);
+  SaveLoad::SetWeaponTag("Rifle");
+  PlayerBehaviour::SelectMenuWeaponUtil(player).SelectMenuWeapon();
+  SaveLoad::SetWeaponTag("");
+  EXPECT_FALSE(player->IsUnarmedMode());
+  EXPECT_EQ(animator->GetInteger("WeaponMode"), 0);
+  EXPECT_EQ(player->CurrentWeaponIndex(), 1);
+  player->UnequipEvent();
+  EXPECT_EQ(player->CurrentWeaponBehaviour(), rifle);
+  EXPECT_TRUE(rifle->gameObject()->activeSelf());
+  EXPECT_EQ(recorder.Count("PlayerShowWeapon"), 1);
+  EXPECT_EQ(recorder.Count("PlayerHideWeapon"), 0);
+}
+
 TEST_F(PlayerCombat, ContentGraphChangesAndReloadsThroughItsEvents) {
   PlayerWeapon* gun = MakeGun("Rifle");
   gun->BulletsInMag = 4;
