@@ -29,6 +29,10 @@ void ApplicationManagerLoader::Initialize(kx::World& world) {
 }
 
 void TweenManager::Initialize(kx::World& world) {
+  // Its handlers live as long as the process; a second start-up (a new game world) must not add
+  // them twice.
+  Events::ApplicationResumed.Unsubscribe(&TweenManager::OnApplicationResumed);
+  Events::ApplicationPaused.Unsubscribe(&TweenManager::OnApplicationPaused);
   Events::ApplicationResumed.Subscribe(&TweenManager::OnApplicationResumed);
   Events::ApplicationPaused.Subscribe(&TweenManager::OnApplicationPaused);
   kx::TweenEngine& tweens = kx::TweenEngine::Global();

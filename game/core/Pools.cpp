@@ -41,8 +41,12 @@ PoolableElement* PoolsManager::Pool::Instantiate() {
   std::erase_if(elementPrefabs_, [](auto& h) { return !h; });
   const kx::Handle<PoolableElement>* chosen = kx::Random::Global().Pick(elementPrefabs_);
   kx::GameObject* holder = holder_.Get();
-  if (!chosen || !holder) {
+  if (!chosen) {
     kx::Log::Error("PoolsManager: pool." + typeName_ + " has no template to copy");
+    return nullptr;
+  }
+  if (!holder) {
+    kx::Log::Error("PoolsManager: the holder object pool." + typeName_ + " is gone; no copy is made");
     return nullptr;
   }
   PoolableElement* original = chosen->Get();

@@ -40,3 +40,25 @@ TEST(Runtime, ThreeDLabelsAreDrawnWhereTheMainCameraSeesThem) {
 
 }  // namespace
 }  // namespace Korvex
+
+namespace Korvex {
+namespace {
+
+TEST(Runtime, ASecondGameInTheSameProcessStartsCleanly) {
+  kx::Log::SetEcho(false);
+  kx::Log::Clear();
+  std::string error;
+  {
+    Runtime first;
+    ASSERT_TRUE(first.StartScene("MainMenu", error)) << error;
+    first.Step(1.0f / 60.0f);
+  }
+  Runtime second;
+  ASSERT_TRUE(second.StartScene("ShooterTown", error)) << error;
+  for (int i = 0; i < 10; ++i) second.Step(1.0f / 60.0f);
+  for (const kx::LogEntry& e : kx::Log::Entries()) EXPECT_NE(e.level, kx::LogLevel::Exception) << e.message;
+  EXPECT_EQ(kx::Log::ErrorCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Korvex

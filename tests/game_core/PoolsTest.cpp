@@ -134,6 +134,23 @@ TEST_F(PoolsTest, ReturnAllThenDestroyAll) {
   EXPECT_NE(PoolsManager::RetrieveElement<Shell>(), nullptr);
 }
 
+TEST_F(PoolsTest, RetrievingWithoutTemplateOrHolderSaysWhichIsMissing) {
+  Shell* t = ShellTemplate(1);
+  PoolsManager::CreatePools({t});
+  auto* pool = PoolsManager::Find(typeid(Shell));
+  world->DestroyImmediate(pool->Holder());
+  EXPECT_EQ(PoolsManager::RetrieveElement<Shell>(), nullptr);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("holder object pool.Shell is gone"), std::string::npos) << Errors()[0];
+
+  kx::Log::Clear();
+  PoolsManager::CreatePools({t});
+  world->DestroyImmediate(t->gameObject());
+  EXPECT_EQ(PoolsManager::RetrieveElement<Shell>(), nullptr);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("pool.Shell has no template to copy"), std::string::npos) << Errors()[0];
+}
+
 TEST_F(PoolsTest, ReturningAnUnpooledTypeIsReported) {
   Spark* spark = Create("Spark")->AddComponent<Spark>();
   PoolsManager::CreatePools();
