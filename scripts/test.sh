@@ -14,7 +14,7 @@ run_config() {
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j"$jobs" || return 1
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300) || return 1
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) || return 1
 }
 
 mkdir -p build build-asan

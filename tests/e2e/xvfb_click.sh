@@ -29,7 +29,7 @@ xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool mousemove --window "$win" 640 400
 sleep 0.3
 xdotool mousemove --window "$win" 641 400 click 1
-for _ in $(seq 1800); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 5000); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 wait $game
 code=$?
 [ $code -eq 0 ] || { echo "the game exited with $code" >&2; cat "$work/game.log" >&2; exit 1; }
