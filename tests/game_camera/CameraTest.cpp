@@ -11,7 +11,7 @@
 #include "game/core/CustomExtensions.h"
 #include "game/core/Events.h"
 #include "game/core/InputController.h"
-#include "tests/support/TestWorld.h"
+#include "tests/game_camera/CameraFixture.h"
 
 namespace Korvex::test {
 namespace {
@@ -24,8 +24,6 @@ void ExpectNear(Vec3 got, Vec3 want, float tol = 1e-3f) {
   EXPECT_NEAR(got.y, want.y, tol);
   EXPECT_NEAR(got.z, want.z, tol);
 }
-
-float Wrapped(float a) { return CustomExtensions::WrapAngle(a < 0 ? a + 360.0f : a); }
 
 // The player as the camera sees it.
 class TestCamera : public TPSCamera {
@@ -42,19 +40,10 @@ class TestCamera : public TPSCamera {
   }
 };
 
-class CameraTest : public kx::test::TestWorld {
+class CameraTest : public CameraWorld {
  protected:
-  static constexpr Vec3 kPivot{0.0f, 1.6f, 0.0f};
-  static constexpr Vec3 kLens{0.5f, 0.0f, -3.0f};
-
   void SetUp() override {
-    TestWorld::SetUp();
-    Events::ResetAllForTests();
-    InputController::Reset();
-    kx::TweenEngine::Global().KillAll(false);
-    kx::TweenEngine::Global().PlayAll();
-    physics.Attach(*world);
-    world->AddSubsystem(&kx::TweenEngine::Global());
+    CameraWorld::SetUp();
 
     player = Create("Player")->transform();
     scope = Create("ScopePoint")->transform();
@@ -81,13 +70,6 @@ class CameraTest : public kx::test::TestWorld {
     cam->weapon.scopeFieldOfView = 40.0f;
     world->ReleaseAwake();
   }
-  void TearDown() override {
-    kx::TweenEngine::Global().KillAll(false);
-    world->RemoveSubsystem(&kx::TweenEngine::Global());
-    TestWorld::TearDown();
-    Events::ResetAllForTests();
-    InputController::Reset();
-  }
 
   kx::Transform* rig() const { return cam->transform(); }
   float Pitch() const { return Wrapped(pivot->LocalEulerAngles().x); }
@@ -99,7 +81,6 @@ class CameraTest : public kx::test::TestWorld {
         std::count_if(all.begin(), all.end(), [&](const kx::Sequence& s) { return s.Id() == id; }));
   }
 
-  kx::PhysicsWorld physics;
   kx::Transform* player = nullptr;
   kx::Transform* scope = nullptr;
   kx::Transform* pivot = nullptr;

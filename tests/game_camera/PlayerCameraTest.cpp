@@ -14,7 +14,7 @@
 #include "game/core/InputController.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
-#include "tests/support/TestWorld.h"
+#include "tests/game_camera/CameraFixture.h"
 
 namespace Korvex::test {
 namespace {
@@ -22,21 +22,10 @@ namespace {
 using kx::Vec3;
 using Nimbra::Events;
 
-float Wrapped(float a) { return CustomExtensions::WrapAngle(a < 0 ? a + 360.0f : a); }
-
-class PlayerCameraTest : public kx::test::TestWorld {
+class PlayerCameraTest : public CameraWorld {
  protected:
-  static constexpr Vec3 kPivot{0.0f, 1.6f, 0.0f};
-  static constexpr Vec3 kLens{0.5f, 0.0f, -3.0f};
-
   void SetUp() override {
-    TestWorld::SetUp();
-    Events::ResetAllForTests();
-    InputController::Reset();
-    kx::TweenEngine::Global().KillAll(false);
-    kx::TweenEngine::Global().PlayAll();
-    physics.Attach(*world);
-    world->AddSubsystem(&kx::TweenEngine::Global());
+    CameraWorld::SetUp();
 
     kx::GameObject* floor = Create("Floor");
     floor->transform()->SetPosition({0, -0.5f, 0});
@@ -72,13 +61,6 @@ class PlayerCameraTest : public kx::test::TestWorld {
     cam->cameraTransform = lensObject->transform();
     world->ReleaseAwake();
   }
-  void TearDown() override {
-    kx::TweenEngine::Global().KillAll(false);
-    world->RemoveSubsystem(&kx::TweenEngine::Global());
-    TestWorld::TearDown();
-    Events::ResetAllForTests();
-    InputController::Reset();
-  }
 
   // A gun in the player's hand whose scope point sits at `scopeAt` in the lens holder's space.
   PlayerWeapon* GiveGun(Vec3 scopeAt, float scopeFov) {
@@ -99,7 +81,6 @@ class PlayerCameraTest : public kx::test::TestWorld {
   kx::Transform* rig() const { return cam->transform(); }
   float Pitch() const { return Wrapped(pivot->LocalEulerAngles().x); }
 
-  kx::PhysicsWorld physics;
   PlayerBehaviour* player = nullptr;
   kx::Transform* pivot = nullptr;
   kx::Transform* container = nullptr;
