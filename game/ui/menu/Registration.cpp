@@ -1,4 +1,4 @@
-#include "game/ui/menu/MenuTypes.h"
+#include "game/ui/menu/Registration.h"
 
 #include "engine/content/Registry.h"
 #include "game/core/ui/Registration.h"
