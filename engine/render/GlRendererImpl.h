@@ -91,6 +91,11 @@ struct Plane {
 void FrustumPlanes(const Mat4& vp, Plane out[6]);
 bool SphereVisible(const Plane planes[6], Vec3 c, float r);
 
+// Loads every GL entry point from the window's context; empty, or the first one missing.
+std::string LoadFunctions(Window& window);
+// Builds a program from GLSL ES 3.00 bodies (the version line is added); empty, or the reason.
+std::string CompileProgram(Program& p, bool gles, const char* vs, const char* fs, const char* what);
+
 // Per-context serial so a slot written by an earlier context is never taken for ours.
 extern uint32_t gContextSerial;
 

@@ -34,8 +34,17 @@ RenderSystem::Backend::Impl::~Impl() {
     if (p->id) gl::DeleteProgram(p->id);
 }
 
-std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs,
-                                                 const char* what) {
+std::string glr::LoadFunctions(Window& window) {
+  std::string missing;
+#define KX_GL_LOAD(type, name)                                          \
+  gl::name = reinterpret_cast<type>(window.GetProcAddress("gl" #name)); \
+  if (!gl::name && missing.empty()) missing = "gl" #name;
+  KX_GL_FUNCTIONS(KX_GL_LOAD)
+#undef KX_GL_LOAD
+  return missing.empty() ? std::string() : "the GL context lacks " + missing;
+}
+
+std::string glr::CompileProgram(Program& p, bool gles, const char* vs, const char* fs, const char* what) {
   const char* header =
       gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   auto stage = [&](GLenum type, const char* body, std::string& error) -> GLuint {
@@ -78,22 +87,17 @@ std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, con
   return {};
 }
 
+std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs,
+                                                 const char* what) {
+  return glr::CompileProgram(p, gles, vs, fs, what);
+}
+
 std::string RenderSystem::Backend::Init(Window& window) {
   Impl& s = *impl;
   s.window = &window;
   s.gles = window.IsGles();
   window.MakeCurrent();
-  bool missing = false;
-  std::string missingName;
-#define KX_GL_LOAD(type, name)                                          \
-  gl::name = reinterpret_cast<type>(window.GetProcAddress("gl" #name)); \
-  if (!gl::name && !missing) {                                          \
-    missing = true;                                                     \
-    missingName = "gl" #name;                                           \
-  }
-  KX_GL_FUNCTIONS(KX_GL_LOAD)
-#undef KX_GL_LOAD
-  if (missing) return "the GL context lacks " + missingName;
+  if (std::string e = glr::LoadFunctions(window); !e.empty()) return e;
   s.serial = ++glr::gContextSerial & 0xFFFu;
 
   using namespace glr;
