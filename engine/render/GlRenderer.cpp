@@ -21,6 +21,11 @@ void RenderSystem::Backend::DrawFrame(const Scene& scene, int width, int height,
   gl::BindVertexArray(0);
 }
 
+void RenderSystem::Backend::Finish() {
+  impl->window->MakeCurrent();
+  gl::Finish();
+}
+
 void RenderSystem::Backend::ReadPixels(FrameCapture& out, int width, int height) {
   out.width = width;
   out.height = height;

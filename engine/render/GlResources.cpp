@@ -30,18 +30,30 @@ RenderSystem::Backend::Impl::~Impl() {
   gl::DeleteTextures(1, &whiteTex);
   gl::DeleteTextures(1, &shadowTex);
   gl::DeleteFramebuffers(1, &shadowFbo);
-  for (Program* p : {&lit, &depth, &skyProgram, &fx, &ui})
+  for (Program* p : {&depth, &skyProgram, &fx, &ui})
     if (p->id) gl::DeleteProgram(p->id);
+  for (auto& [variant, p] : litPrograms)
+    if (p.id) gl::DeleteProgram(p.id);
 }
 
-std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs,
-                                                 const char* what) {
+std::string glr::LoadFunctions(Window& window) {
+  std::string missing;
+#define KX_GL_LOAD(type, name)                                          \
+  gl::name = reinterpret_cast<type>(window.GetProcAddress("gl" #name)); \
+  if (!gl::name && missing.empty()) missing = "gl" #name;
+  KX_GL_FUNCTIONS(KX_GL_LOAD)
+#undef KX_GL_LOAD
+  return missing.empty() ? std::string() : "the GL context lacks " + missing;
+}
+
+std::string glr::CompileProgram(Program& p, bool gles, const char* vs, const char* fs, const char* what,
+                                const std::string& defines) {
   const char* header =
       gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   auto stage = [&](GLenum type, const char* body, std::string& error) -> GLuint {
     GLuint s = gl::CreateShader(type);
-    const char* parts[2] = {header, body};
-    gl::ShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {header, defines.c_str(), body};
+    gl::ShaderSource(s, 3, parts, nullptr);
     gl::CompileShader(s);
     GLint ok = 0;
     gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -78,27 +90,49 @@ std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, con
   return {};
 }
 
+std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs,
+                                                 const char* what) {
+  return glr::CompileProgram(p, gles, vs, fs, what);
+}
+
+RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(uint32_t variant) {
+  Program& p = litPrograms[variant];
+  if (p.id) return &p;
+  if (p.failed) return nullptr;
+  std::string defines;
+  const std::pair<uint32_t, const char*> switches[] = {{glr::kVariantLit, "LIT"},
+                                                       {glr::kVariantShadows, "SHADOWS"},
+                                                       {glr::kVariantTextured, "TEXTURED"},
+                                                       {glr::kVariantSpecular, "SPECULAR"},
+                                                       {glr::kVariantPointLights, "POINT_LIGHTS"},
+                                                       {glr::kVariantSecondSun, "SECOND_SUN"}};
+  for (auto [bit, name] : switches)
+    if (variant & bit) defines += std::string("#define ") + name + "\n";
+  defines += "#define FOG " + std::to_string(variant >> glr::kVariantFogShift) + "\n";
+  if (std::string e = glr::CompileProgram(p, gles, glr::kLitVertex, glr::kLitFragment, "mesh", defines);
+      !e.empty()) {
+    Log::Error("renderer: " + e);
+    if (p.id) gl::DeleteProgram(p.id);
+    p.id = 0;
+    p.failed = true;
+    return nullptr;
+  }
+  gl::UseProgram(p.id);
+  gl::Uniform1i(p.U("uTex"), 0);
+  gl::Uniform1i(p.U("uShadowMap"), 1);
+  return &p;
+}
+
 std::string RenderSystem::Backend::Init(Window& window) {
   Impl& s = *impl;
   s.window = &window;
   s.gles = window.IsGles();
   window.MakeCurrent();
-  bool missing = false;
-  std::string missingName;
-#define KX_GL_LOAD(type, name)                                          \
-  gl::name = reinterpret_cast<type>(window.GetProcAddress("gl" #name)); \
-  if (!gl::name && !missing) {                                          \
-    missing = true;                                                     \
-    missingName = "gl" #name;                                           \
-  }
-  KX_GL_FUNCTIONS(KX_GL_LOAD)
-#undef KX_GL_LOAD
-  if (missing) return "the GL context lacks " + missingName;
+  if (std::string e = glr::LoadFunctions(window); !e.empty()) return e;
   s.serial = ++glr::gContextSerial & 0xFFFu;
 
   using namespace glr;
-  for (auto [p, vs, fs, what] : {std::tuple{&s.lit, kLitVertex, kLitFragment, "lit"},
-                                 std::tuple{&s.depth, kDepthVertex, kDepthFragment, "shadow"},
+  for (auto [p, vs, fs, what] : {std::tuple{&s.depth, kDepthVertex, kDepthFragment, "shadow"},
                                  std::tuple{&s.skyProgram, kSkyVertex, kSkyFragment, "sky"},
                                  std::tuple{&s.fx, kFxVertex, kFxFragment, "effects"},
                                  std::tuple{&s.ui, kUiVertex, kUiFragment, "overlay"}}) {
