@@ -83,6 +83,20 @@ struct PhysicsAccess {
   static bool ShapeOutdated(const Collider* c) { return c->ShapeOutdated(); }
   static void ClearWorld(Collider* c) { c->physics_ = nullptr; }
   static void ClearWorld(Rigidbody* b) { b->physics_ = nullptr; }
+
+  // The world's side, for the components: joining, leaving, and bringing Bullet up to date.
+  template <class T>
+  static void Register(PhysicsWorld& w, T* component) {
+    w.Register(component);
+  }
+  template <class T>
+  static void Unregister(PhysicsWorld& w, T* component) {
+    w.Unregister(component);
+  }
+  static void MarkDirty(PhysicsWorld& w) { w.MarkDirty(); }
+  static void Sync(PhysicsWorld& w) { w.Sync(); }
+  static void SyncIfDirty(PhysicsWorld& w) { w.SyncIfDirty(); }
+  static PhysicsWorld::Impl& Internals(const PhysicsWorld& w) { return *w.impl_; }
 };
 
 // The collider a Bullet hit stands for; childIndex picks the part of a body's shape.
