@@ -154,6 +154,10 @@ struct PhysicsWorld::Impl {
   };
   std::vector<Pair2D> pairs2D, nextPairs2D, events2D;
 
+  // One bit per kind of query that has been given a NaN or infinite point or direction; each
+  // kind says so once.
+  uint32_t nonFiniteReported = 0;
+
   bool LayersCollide(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
   void AddStandalone(Collider* c);
   void RemoveStandalone(Collider* c);
