@@ -272,6 +272,28 @@ TEST_F(ShooterTownActions, UpperBodyFollowsTheCameraPitchAndAShotAtTheSkyFliesAl
   EXPECT_LT(angle, 3.0f) << "the shot flies along the view";
 }
 
+TEST(ShooterTownStart, FireInTheFirstHalfSecondWaitsForTheGunToShow) {
+  kx::Log::SetEcho(false);
+  kx::Log::Clear();
+  Runtime rt;
+  std::string error;
+  ASSERT_TRUE(rt.StartScene("ShooterTown", error)) << error;
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  ASSERT_NE(player, nullptr);
+  int shotsWhileHidden = 0, shotsShown = 0;
+  for (int i = 0; i < 30; ++i) {
+    PlayerWeapon* gun = player->CurrentWeaponBehaviour();
+    bool shown = gun && gun->gameObject()->activeInHierarchy();
+    int before = gun ? gun->BulletsInMag : 0;
+    Events::FireRequested.Call();
+    if (gun && gun->BulletsInMag != before) ++(shown ? shotsShown : shotsWhileHidden);
+    rt.Step(kFrame);
+  }
+  EXPECT_EQ(shotsWhileHidden, 0);
+  EXPECT_GT(shotsShown, 0) << "it fires once the gun is shown";
+  EXPECT_EQ(kx::Log::ErrorCount(), 0u);
+}
+
 // Every pair of the player's overlapping actions: the first, then the second a few frames later.
 struct Action {
   const char* name;
