@@ -27,6 +27,7 @@ struct RenderStats {
   int triangles = 0;
   int particles = 0;
   int lines = 0;
+  int shadowRedraws = 0;  // times the still casters' shadow map was drawn afresh
 };
 
 struct FrameCapture {
