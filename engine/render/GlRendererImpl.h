@@ -171,6 +171,8 @@ struct RenderSystem::Backend::Impl {
   GLuint sampledShadowTex = 0;  // the map the mesh programs read this frame
   int shadowSize = 1024;
   GLuint targetFbo = 0;  // where the 3D view is drawn: the window, or the scaled view
+  GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
+  int scaledWidth = 0, scaledHeight = 0;
   std::vector<GpuMesh> meshes;
   std::vector<GpuTexture> textures;
   std::vector<std::weak_ptr<Texture>> textureOwners;
@@ -198,6 +200,7 @@ struct RenderSystem::Backend::Impl {
   void GatherLights(const Scene& scene, Camera* cam);
   // The nearest point lights whose reach touches a sphere, in index order.
   void ChooseLights(Vec3 centre, float radius, std::array<int8_t, glr::kMaxObjectLights>& out);
+  bool EnsureScaledTarget(int width, int height);
   void DrawSky(const Mat4& viewProj, Vec3 eye, RenderStats& stats);
   // The program for a variant, built on first use; null when it does not build.
   Program* LitProgram(uint32_t variant);

@@ -33,6 +33,9 @@ RenderSystem::Backend::Impl::~Impl() {
   gl::DeleteTextures(1, &staticShadowTex);
   gl::DeleteFramebuffers(1, &staticShadowFbo);
   gl::DeleteBuffers(1, &staticCasterVbo);
+  if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
+  GLuint renderbuffers[] = {scaledColor, scaledDepth};
+  gl::DeleteRenderbuffers(2, renderbuffers);
   for (Program* p : {&depth, &skyProgram, &fx, &ui})
     if (p->id) gl::DeleteProgram(p->id);
   for (auto& [variant, p] : litPrograms)

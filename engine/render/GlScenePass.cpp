@@ -234,7 +234,8 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
                                              RenderStats& stats) {
   int vx = static_cast<int>(cam->rect.x * static_cast<float>(width));
   int vy = static_cast<int>(cam->rect.y * static_cast<float>(height));
-  int vw = cam->pixelWidth(), vh = cam->pixelHeight();
+  int vw = std::max(1, Mathf::RoundToInt(static_cast<float>(width) * Mathf::Clamp01(cam->rect.width)));
+  int vh = std::max(1, Mathf::RoundToInt(static_cast<float>(height) * Mathf::Clamp01(cam->rect.height)));
   gl::Viewport(vx, vy, vw, vh);
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(vx, vy, vw, vh);
