@@ -1,6 +1,7 @@
 #include "game/runtime/GameTypes.h"
 
 #include "engine/scene/World.h"
+#include "game/ai/melee/Registration.h"
 #include "game/camera/Registration.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   RegisterProjectileTypes(registry);
   RegisterControlTypes(registry);
   RegisterMainMenuTypes(registry);
+  RegisterMeleeTypes(registry);
   // Enemy bullets reach the player through its damage entry point.
   BulletReceivers::player =
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
