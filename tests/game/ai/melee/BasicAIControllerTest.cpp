@@ -348,5 +348,31 @@ TEST_F(MeleeAI, APatrollerStrikesWhatItMeetsAndKeepsPatrolling) {
   EXPECT_EQ(hunter->CURRENT_STATE, S::STATE_PATROL);
 }
 
+TEST_F(MeleeAI, TheHeadTurnsToItsLookTargetByItsIntensityWhenEnabled) {
+  GameObject* look = Create("Look");
+  look->transform()->SetPosition({5, 1.7f, 0});
+  struct Case {
+    bool enabled;
+    float intensity, expectedDegrees;
+  } cases[] = {{true, 1.0f, 90}, {true, 0.5f, 45}, {false, 1.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.enabled << " " << c.intensity);
+    kx::Transform* head = nullptr;
+    BasicAIController* ai = MakeCharacter("Looker", {}, "Untagged", [&](BasicAIController* a) {
+      a->enableHeadLook = c.enabled;
+      a->headLookIntensity = c.intensity;
+      a->headLookTarget = look;
+      GameObject* h = Create("Head");
+      h->transform()->SetParent(a->transform(), false);
+      h->transform()->SetLocalPosition({0, 1.7f, 0});
+      head = h->transform();
+    });
+    Step();
+    Vec3 f = head->Forward();
+    EXPECT_NEAR(Vec3::Angle({f.x, 0, f.z}, Vec3::Forward()), c.expectedDegrees, 1.0f);
+    world->DestroyImmediate(ai->gameObject());
+  }
+}
+
 }  // namespace
 }  // namespace Korvex::test
