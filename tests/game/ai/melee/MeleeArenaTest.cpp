@@ -48,5 +48,27 @@ TEST(MeleeArena, HuntersStrikeDownTheVillagersAndReachThePlayer) {
   for (const kx::LogEntry& e : kx::Log::Entries()) EXPECT_NE(e.level, kx::LogLevel::Error) << e.message;
 }
 
+// Where every melee character stands after `frames` frames of a fresh arena.
+std::vector<float> ArenaAfter(int frames) {
+  Runtime rt;
+  std::string error;
+  EXPECT_TRUE(rt.StartScene("MeleeArena", error)) << error;
+  for (int f = 0; f < frames; ++f) rt.Step(1.0f / 60.0f);
+  std::vector<float> out;
+  for (BasicAIController* c : rt.World().FindObjectsOfType<BasicAIController>()) {
+    kx::Vec3 p = c->transform()->Position();
+    out.insert(out.end(), {p.x, p.z, c->HitPoints(), static_cast<float>(c->CURRENT_STATE)});
+  }
+  return out;
+}
+
+TEST(MeleeArena, TwoRunsAtTheFixedStepEndAlike) {
+  kx::Log::SetEcho(false);
+  std::vector<float> first = ArenaAfter(360);
+  std::vector<float> second = ArenaAfter(360);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
 }  // namespace
 }  // namespace Korvex

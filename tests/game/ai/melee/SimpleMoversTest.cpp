@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/input/InputSystem.h"
 #include "game/ai/melee/Enemy.h"
 #include "game/ai/melee/PlayerController.h"
 #include "game/ai/melee/SimpleAIController.h"
@@ -152,6 +153,32 @@ TEST_F(SimpleMovers, TheKeyboardCharacterLogsEachBlowAndKeepsNoHealth) {
   EXPECT_EQ(lines, (std::vector<std::string>{"PLAYER_CONTROLLER: Player hit with 15.75 damage!",
                                              "PLAYER_CONTROLLER: Player hit with 2 damage!"}));
   EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SimpleMovers, TheKeyboardCharacterWalksAlongItsForwardAndTurnsAboutItsUp) {
+  kx::InputSystem input;
+  world->AddSubsystem(&input);
+  world->SetService<kx::InputSystem>(&input);
+  GameObject* player = MakePlayer({});
+  auto hold = [&](kx::KeyCode key, int frames) {
+    input.Feed(kx::InputEvent::Key(input.Frame() + 1, key, true));
+    Step(frames);
+    input.Feed(kx::InputEvent::Key(input.Frame() + 1, key, false));
+    Step(60);  // the axis settles back to zero
+  };
+  hold(kx::KeyCode::W, 120);
+  Vec3 p = player->transform()->Position();
+  // 7 m/s once the smoothed axis is full: a little under 14 m in 2 s, plus the run-out.
+  EXPECT_GT(p.z, 12.0f);
+  EXPECT_LT(p.z, 15.0f);
+  EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+  hold(kx::KeyCode::D, 60);
+  float yaw = player->transform()->EulerAngles().y;
+  EXPECT_GT(yaw, 70.0f);  // 100 degrees a second, from the right
+  EXPECT_LT(yaw, 110.0f);
+  EXPECT_NEAR(player->transform()->Position().z, p.z, 1e-3f);
+  world->RemoveSubsystem(&input);
+  world->SetService<kx::InputSystem>(nullptr);
 }
 
 }  // namespace
