@@ -1,7 +1,11 @@
 // The arena as content: loaded with every game type, run headless at a fixed frame time.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/World.h"
 #include "game/ai/melee/BasicAIController.h"
 #include "game/ai/melee/Enemy.h"
@@ -41,6 +45,20 @@ TEST(MeleeArena, HuntersStrikeDownTheVillagersAndReachThePlayer) {
   EXPECT_NE(w.FindObjectOfType<PlayerController>(), nullptr);
   EXPECT_EQ(w.FindObjectsOfType<Enemy>().size(), 2u);  // EnemyHard is an Enemy
   EXPECT_EQ(w.FindObjectsOfType<SimpleAIController>().size(), 2u);
+  // Routes: tagged points with a collider and a name of their own along the route.
+  int routes = 0;
+  for (BasicAIController* c : w.FindObjectsOfType<BasicAIController>()) {
+    if (!c->isPatrolling) continue;
+    ++routes;
+    std::set<std::string> names;
+    for (const kx::Handle<kx::GameObject>& h : c->patrolPoints) {
+      ASSERT_NE(h.Get(), nullptr) << c->gameObject()->Name();
+      EXPECT_TRUE(h.Get()->CompareTag("PatrolPoint")) << h.Get()->Name();
+      EXPECT_NE(h.Get()->GetComponent<kx::Collider>(), nullptr) << h.Get()->Name();
+      EXPECT_TRUE(names.insert(h.Get()->Name()).second) << h.Get()->Name();
+    }
+  }
+  EXPECT_EQ(routes, 2);
   for (int f = 0; f < 60 * 60 && (CountTagged(w, "Player") > villagers - 3 || PlayerHits() == 0); ++f)
     rt.Step(1.0f / 60.0f);
   EXPECT_LE(CountTagged(w, "Player"), villagers - 3);
