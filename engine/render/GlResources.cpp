@@ -30,6 +30,12 @@ RenderSystem::Backend::Impl::~Impl() {
   gl::DeleteTextures(1, &whiteTex);
   gl::DeleteTextures(1, &shadowTex);
   gl::DeleteFramebuffers(1, &shadowFbo);
+  gl::DeleteTextures(1, &staticShadowTex);
+  gl::DeleteFramebuffers(1, &staticShadowFbo);
+  gl::DeleteBuffers(1, &staticCasterVbo);
+  if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
+  GLuint renderbuffers[] = {scaledColor, scaledDepth};
+  gl::DeleteRenderbuffers(2, renderbuffers);
   for (Program* p : {&depth, &skyProgram, &fx, &ui})
     if (p->id) gl::DeleteProgram(p->id);
   for (auto& [variant, p] : litPrograms)
@@ -105,7 +111,8 @@ RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(ui
                                                        {glr::kVariantTextured, "TEXTURED"},
                                                        {glr::kVariantSpecular, "SPECULAR"},
                                                        {glr::kVariantPointLights, "POINT_LIGHTS"},
-                                                       {glr::kVariantSecondSun, "SECOND_SUN"}};
+                                                       {glr::kVariantSecondSun, "SECOND_SUN"},
+                                                       {glr::kVariantSoftShadows, "SOFT_SHADOWS"}};
   for (auto [bit, name] : switches)
     if (variant & bit) defines += std::string("#define ") + name + "\n";
   defines += "#define FOG " + std::to_string(variant >> glr::kVariantFogShift) + "\n";
@@ -183,27 +190,31 @@ std::string RenderSystem::Backend::Init(Window& window) {
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  gl::GenTextures(1, &s.shadowTex);
-  gl::BindTexture(GL_TEXTURE_2D, s.shadowTex);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s.shadowSize, s.shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gl::GenFramebuffers(1, &s.shadowFbo);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTex, 0);
-  GLenum none = GL_NONE;
-  gl::DrawBuffers(1, &none);
-  gl::ReadBuffer(GL_NONE);
-  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  auto makeShadowMap = [&](GLuint& tex, GLuint& fbo) {
+    gl::GenTextures(1, &tex);
+    gl::BindTexture(GL_TEXTURE_2D, tex);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s.shadowSize, s.shadowSize, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::GenFramebuffers(1, &fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    GLenum none = GL_NONE;
+    gl::DrawBuffers(1, &none);
+    gl::ReadBuffer(GL_NONE);
+    return gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  };
+  if (!makeShadowMap(s.shadowTex, s.shadowFbo) || !makeShadowMap(s.staticShadowTex, s.staticShadowFbo)) {
     Log::Warning("renderer: the shadow map framebuffer is incomplete; shadows are off");
     gl::DeleteFramebuffers(1, &s.shadowFbo);
     s.shadowFbo = 0;
   }
+  gl::GenBuffers(1, &s.staticCasterVbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   s.softDot = MakeSoftDotTexture(32);
   if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
@@ -299,8 +310,8 @@ glr::GpuMesh* RenderSystem::Backend::Impl::MeshFor(Mesh* m) {
   return &g;
 }
 
-void RenderSystem::Backend::Impl::BindInstances(size_t first) {
-  gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+void RenderSystem::Backend::Impl::BindInstances(size_t first, GLuint buffer) {
+  gl::BindBuffer(GL_ARRAY_BUFFER, buffer ? buffer : instanceVbo);
   for (GLuint a = 0; a < 6; ++a)
     gl::VertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<void*>(first * sizeof(Instance) + a * 4 * sizeof(float)));

@@ -4,8 +4,8 @@ namespace kx::glr {
 
 // Shader bodies are GLSL ES 3.00; only the version line differs between GL and GLES.
 // One family for every mesh; a material's program is chosen by these switches, defined ahead of
-// the body: LIT, SHADOWS, TEXTURED, SPECULAR, POINT_LIGHTS, SECOND_SUN and FOG (0 none, 1 linear,
-// 2 exponential, 3 exponential squared). Fog runs on view depth, which is exact per vertex.
+// the body: LIT, SHADOWS, SOFT_SHADOWS, TEXTURED, SPECULAR, POINT_LIGHTS, SECOND_SUN and FOG (0 none, 1
+// linear, 2 exponential, 3 exponential squared). Fog runs on view depth, which is exact per vertex.
 extern const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -101,6 +101,7 @@ uniform sampler2D uTex;
 #ifdef SHADOWS
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
 #endif
 #if FOG > 0
 in float vFog;
@@ -124,10 +125,20 @@ void main() {
 #if defined(LIT)
   vec3 n = normalize(vNormal);
 #ifdef SHADOWS
-  // One filtered compare: the hardware blends the four nearest texels.
-  float sh = (vShadow.x <= 0.0 || vShadow.y <= 0.0 || vShadow.x >= 1.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0)
-                 ? 1.0
-                 : texture(uShadowMap, vShadow);
+  float sh = 1.0;
+  if (vShadow.x > 0.0 && vShadow.y > 0.0 && vShadow.x < 1.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
+#ifdef SOFT_SHADOWS
+    // Four filtered compares half a texel apart: a soft edge three texels wide.
+    vec2 t = vec2(0.5, -0.5) * uShadowTexel;
+    sh = 0.25 * (texture(uShadowMap, vec3(vShadow.xy + t.xx, vShadow.z)) +
+                 texture(uShadowMap, vec3(vShadow.xy + t.xy, vShadow.z)) +
+                 texture(uShadowMap, vec3(vShadow.xy + t.yx, vShadow.z)) +
+                 texture(uShadowMap, vec3(vShadow.xy + t.yy, vShadow.z)));
+#else
+    // One filtered compare: the hardware blends the four nearest texels.
+    sh = texture(uShadowMap, vShadow);
+#endif
+  }
 #else
   float sh = 1.0;
 #endif

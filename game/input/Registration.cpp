@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/input/InputTypes.h"
 #include "game/input/DesktopInput.h"
 
