@@ -1,6 +1,8 @@
 #include "game/runtime/GameTypes.h"
 
 #include "engine/scene/World.h"
+#include "game/ai/enemy/EnemyBehaviour.h"
+#include "game/ai/enemy/Registration.h"
 #include "game/camera/Registration.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
@@ -8,6 +10,7 @@
 #include "game/projectiles/BulletReceivers.h"
 #include "game/projectiles/EnemyBullet.h"
 #include "game/projectiles/Registration.h"
+#include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/ControlTypes.h"
 #include "game/ui/menu/GameManager.h"
@@ -20,6 +23,8 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   RegisterProjectileTypes(registry);
   RegisterControlTypes(registry);
   RegisterMainMenuTypes(registry);
+  RegisterHudTypes(registry);
+  RegisterEnemyTypes(registry);
   // Enemy bullets reach the player through its damage entry point.
   BulletReceivers::player =
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
@@ -27,9 +32,23 @@ void RegisterGameTypes(kx::content::Registry& registry) {
 
 namespace {
 nlohmann::json Vec(kx::Vec3 v) { return {v.x, v.y, v.z}; }
+
+// Every soldier in creation order: where it is, what it is doing, how hurt it is.
+nlohmann::json DumpSoldiers(const kx::World& world) {
+  nlohmann::json list = nlohmann::json::array();
+  for (EnemyBehaviour* e : world.FindObjectsOfType<EnemyBehaviour>()) {
+    list.push_back({{"name", e->gameObject()->Name()},
+                    {"position", Vec(e->transform()->Position())},
+                    {"state", std::string(e->CurrentStateName())},
+                    {"hp", e->GetHP()},
+                    {"alive", e->IsAlive()}});
+  }
+  return list;
+}
 }  // namespace
 
-void DumpGameState(const kx::World&, nlohmann::json& out) {
+void DumpGameState(const kx::World& world, nlohmann::json& out) {
+  out["soldiers"] = DumpSoldiers(world);
   out["isGamePaused"] = GameManager::IsGamePaused();
   out["isGameFinished"] = GameManager::IsGameFinished();
   PlayerBehaviour* player = PlayerBehaviour::GetInstance();
@@ -57,8 +76,7 @@ void DumpGameState(const kx::World&, nlohmann::json& out) {
     p["weapon"] = nullptr;
   }
   out["player"] = p;
-  // Soldiers, zombies and scores join the dump with their subsystems.
-  out["soldiers"] = 0;
+  // Zombies and scores join the dump with their subsystems.
   out["zombies"] = 0;
 }
 
