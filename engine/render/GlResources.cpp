@@ -30,18 +30,36 @@ RenderSystem::Backend::Impl::~Impl() {
   gl::DeleteTextures(1, &whiteTex);
   gl::DeleteTextures(1, &shadowTex);
   gl::DeleteFramebuffers(1, &shadowFbo);
-  for (Program* p : {&lit, &depth, &skyProgram, &fx, &ui})
+  gl::DeleteTextures(1, &staticShadowTex);
+  gl::DeleteFramebuffers(1, &staticShadowFbo);
+  gl::DeleteBuffers(1, &staticCasterVbo);
+  if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
+  GLuint renderbuffers[] = {scaledColor, scaledDepth};
+  gl::DeleteRenderbuffers(2, renderbuffers);
+  for (Program* p : {&depth, &skyProgram, &fx, &ui})
     if (p->id) gl::DeleteProgram(p->id);
+  for (auto& [variant, p] : litPrograms)
+    if (p.id) gl::DeleteProgram(p.id);
 }
 
-std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs,
-                                                 const char* what) {
+std::string glr::LoadFunctions(Window& window) {
+  std::string missing;
+#define KX_GL_LOAD(type, name)                                          \
+  gl::name = reinterpret_cast<type>(window.GetProcAddress("gl" #name)); \
+  if (!gl::name && missing.empty()) missing = "gl" #name;
+  KX_GL_FUNCTIONS(KX_GL_LOAD)
+#undef KX_GL_LOAD
+  return missing.empty() ? std::string() : "the GL context lacks " + missing;
+}
+
+std::string glr::CompileProgram(Program& p, bool gles, const char* vs, const char* fs, const char* what,
+                                const std::string& defines) {
   const char* header =
       gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   auto stage = [&](GLenum type, const char* body, std::string& error) -> GLuint {
     GLuint s = gl::CreateShader(type);
-    const char* parts[2] = {header, body};
-    gl::ShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {header, defines.c_str(), body};
+    gl::ShaderSource(s, 3, parts, nullptr);
     gl::CompileShader(s);
     GLint ok = 0;
     gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -78,27 +96,50 @@ std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, con
   return {};
 }
 
+std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs,
+                                                 const char* what) {
+  return glr::CompileProgram(p, gles, vs, fs, what);
+}
+
+RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(uint32_t variant) {
+  Program& p = litPrograms[variant];
+  if (p.id) return &p;
+  if (p.failed) return nullptr;
+  std::string defines;
+  const std::pair<uint32_t, const char*> switches[] = {{glr::kVariantLit, "LIT"},
+                                                       {glr::kVariantShadows, "SHADOWS"},
+                                                       {glr::kVariantTextured, "TEXTURED"},
+                                                       {glr::kVariantSpecular, "SPECULAR"},
+                                                       {glr::kVariantPointLights, "POINT_LIGHTS"},
+                                                       {glr::kVariantSecondSun, "SECOND_SUN"},
+                                                       {glr::kVariantSoftShadows, "SOFT_SHADOWS"}};
+  for (auto [bit, name] : switches)
+    if (variant & bit) defines += std::string("#define ") + name + "\n";
+  defines += "#define FOG " + std::to_string(variant >> glr::kVariantFogShift) + "\n";
+  if (std::string e = glr::CompileProgram(p, gles, glr::kLitVertex, glr::kLitFragment, "mesh", defines);
+      !e.empty()) {
+    Log::Error("renderer: " + e);
+    if (p.id) gl::DeleteProgram(p.id);
+    p.id = 0;
+    p.failed = true;
+    return nullptr;
+  }
+  gl::UseProgram(p.id);
+  gl::Uniform1i(p.U("uTex"), 0);
+  gl::Uniform1i(p.U("uShadowMap"), 1);
+  return &p;
+}
+
 std::string RenderSystem::Backend::Init(Window& window) {
   Impl& s = *impl;
   s.window = &window;
   s.gles = window.IsGles();
   window.MakeCurrent();
-  bool missing = false;
-  std::string missingName;
-#define KX_GL_LOAD(type, name)                                          \
-  gl::name = reinterpret_cast<type>(window.GetProcAddress("gl" #name)); \
-  if (!gl::name && !missing) {                                          \
-    missing = true;                                                     \
-    missingName = "gl" #name;                                           \
-  }
-  KX_GL_FUNCTIONS(KX_GL_LOAD)
-#undef KX_GL_LOAD
-  if (missing) return "the GL context lacks " + missingName;
+  if (std::string e = glr::LoadFunctions(window); !e.empty()) return e;
   s.serial = ++glr::gContextSerial & 0xFFFu;
 
   using namespace glr;
-  for (auto [p, vs, fs, what] : {std::tuple{&s.lit, kLitVertex, kLitFragment, "lit"},
-                                 std::tuple{&s.depth, kDepthVertex, kDepthFragment, "shadow"},
+  for (auto [p, vs, fs, what] : {std::tuple{&s.depth, kDepthVertex, kDepthFragment, "shadow"},
                                  std::tuple{&s.skyProgram, kSkyVertex, kSkyFragment, "sky"},
                                  std::tuple{&s.fx, kFxVertex, kFxFragment, "effects"},
                                  std::tuple{&s.ui, kUiVertex, kUiFragment, "overlay"}}) {
@@ -149,27 +190,31 @@ std::string RenderSystem::Backend::Init(Window& window) {
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  gl::GenTextures(1, &s.shadowTex);
-  gl::BindTexture(GL_TEXTURE_2D, s.shadowTex);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s.shadowSize, s.shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gl::GenFramebuffers(1, &s.shadowFbo);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTex, 0);
-  GLenum none = GL_NONE;
-  gl::DrawBuffers(1, &none);
-  gl::ReadBuffer(GL_NONE);
-  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  auto makeShadowMap = [&](GLuint& tex, GLuint& fbo) {
+    gl::GenTextures(1, &tex);
+    gl::BindTexture(GL_TEXTURE_2D, tex);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s.shadowSize, s.shadowSize, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::GenFramebuffers(1, &fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    GLenum none = GL_NONE;
+    gl::DrawBuffers(1, &none);
+    gl::ReadBuffer(GL_NONE);
+    return gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  };
+  if (!makeShadowMap(s.shadowTex, s.shadowFbo) || !makeShadowMap(s.staticShadowTex, s.staticShadowFbo)) {
     Log::Warning("renderer: the shadow map framebuffer is incomplete; shadows are off");
     gl::DeleteFramebuffers(1, &s.shadowFbo);
     s.shadowFbo = 0;
   }
+  gl::GenBuffers(1, &s.staticCasterVbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   s.softDot = MakeSoftDotTexture(32);
   if (GLenum e = gl::GetError(); e != GL_NO_ERROR)
@@ -265,8 +310,8 @@ glr::GpuMesh* RenderSystem::Backend::Impl::MeshFor(Mesh* m) {
   return &g;
 }
 
-void RenderSystem::Backend::Impl::BindInstances(size_t first) {
-  gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+void RenderSystem::Backend::Impl::BindInstances(size_t first, GLuint buffer) {
+  gl::BindBuffer(GL_ARRAY_BUFFER, buffer ? buffer : instanceVbo);
   for (GLuint a = 0; a < 6; ++a)
     gl::VertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<void*>(first * sizeof(Instance) + a * 4 * sizeof(float)));

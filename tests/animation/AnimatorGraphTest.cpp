@@ -212,6 +212,64 @@ TEST_F(AnimatorGraph, PlayJumpsToAStateAndReportsUnknownOnes) {
   EXPECT_TRUE(Logged("Play: no state 'Fly' in layer 0"));
 }
 
+// A change state with a plain start and two endings, cut into by an any-state reload.
+json InterruptGraph(float fade) {
+  json change = {{"length", 1.0},
+                 {"events",
+                  {{{"time", 0.05}, {"function", "Start"}},
+                   {{"time", 0.5}, {"function", "Unequip"}, {"ending", true}},
+                   {{"time", 0.95}, {"function", "Finish"}, {"ending", true}}}}};
+  return {{"parameters", {Param("Change", "trigger"), Param("Reload", "trigger")}},
+          {"layers",
+           {{{"name", "Base"},
+             {"states",
+              {{{"name", "Idle"}},
+               {{"name", "Change"}, {"clip", change}, {"transitions", {{{"to", "Idle"}, {"exitTime", 1.0}}}}},
+               {{"name", "Reload"},
+                {"clip", {{"length", 1.0}}},
+                {"transitions", {{{"to", "Idle"}, {"exitTime", 1.0}}}}}}},
+             {"anyState",
+              {{{"to", "Change"}, {"duration", fade}, {"conditions", {{{"parameter", "Change"}}}}},
+               {{"to", "Reload"}, {"duration", fade}, {"conditions", {{{"parameter", "Reload"}}}}}}}}}}};
+}
+
+TEST_F(AnimatorGraph, EndingsOfAStateCutShortFireAsItIsLeftAndOnlyOnce) {
+  for (float fade : {0.0f, 0.1f}) {
+    Animator* a = Animated(InterruptGraph(fade), {"Start", "Unequip", "Finish"});
+    a->SetTrigger("Change");
+    Simulate(0.3f);
+    EXPECT_EQ(receiver->Count("Start"), 1);
+    EXPECT_EQ(receiver->Count("Unequip"), 0);
+    a->SetTrigger("Reload");
+    Simulate(0.3f);
+    EXPECT_EQ(StateName(a), "Reload") << "fade " << fade;
+    ASSERT_EQ(receiver->calls.size(), 3u) << "fade " << fade;
+    EXPECT_EQ(receiver->calls[1].operation, "Unequip");
+    EXPECT_EQ(receiver->calls[2].operation, "Finish");
+    Simulate(2.0f);
+    EXPECT_EQ(receiver->calls.size(), 3u);
+
+    // Played through, each ending comes once, at its time.
+    receiver->calls.clear();
+    a->SetTrigger("Change");
+    Simulate(2.0f);
+    EXPECT_EQ(receiver->Count("Unequip"), 1);
+    EXPECT_EQ(receiver->Count("Finish"), 1);
+    world->Destroy(a->gameObject());
+    Step();
+  }
+}
+
+TEST_F(AnimatorGraph, EndingsJumpedOverByPlayOrAnEntryOffsetStillFire) {
+  Animator* a = Animated(InterruptGraph(0.0f), {"Start", "Unequip", "Finish"});
+  ASSERT_TRUE(a->Play("Change", 0, 0.7f));
+  EXPECT_EQ(receiver->Count("Unequip"), 1);
+  EXPECT_EQ(receiver->Count("Start"), 0);  // only endings are made up for
+  ASSERT_TRUE(a->Play("Idle"));
+  EXPECT_EQ(receiver->Count("Finish"), 1);
+  EXPECT_EQ(receiver->Count("Unequip"), 1);
+}
+
 struct JsonError {
   const char* label;
   json graph;

@@ -1,7 +1,7 @@
 #include "game/ai/enemy/Registration.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Graphics.h"

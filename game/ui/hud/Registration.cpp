@@ -1,13 +1,13 @@
 #include "game/ui/hud/Registration.h"
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/ui/Graphics.h"
 #include "game/ui/hud/HitPointsText.h"
 #include "game/ui/hud/Radar.h"
 
 namespace Korvex {
 
-void RegisterHudTypes(kx::content::Registry& r) {
+void RegisterHUDTypes(kx::content::Registry& r) {
   using UI::Radar;
   using UI::RadarableObject;
   r.Component<Radar>("Korvex.UI.Radar", "Nimbra.UI.CanvasElement")

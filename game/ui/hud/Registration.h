@@ -1,9 +1,11 @@
 #pragma once
-// Content registration of the heads-up display's components.
+// Makes the heads-up display's components known to level content.
 namespace kx::content {
 class Registry;
 }
 
 namespace Korvex {
-void RegisterHudTypes(kx::content::Registry& registry);
-}
+
+void RegisterHUDTypes(kx::content::Registry& registry);
+
+}  // namespace Korvex

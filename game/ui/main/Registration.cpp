@@ -1,6 +1,6 @@
 #include "game/ui/main/Registration.h"
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "game/ui/main/MenuStart.h"
 
 void RegisterMainMenuTypes(kx::content::Registry& r) {

@@ -22,6 +22,7 @@
 #include "game/camera/TPSCamera.h"
 #include "game/core/Events.h"
 #include "game/core/Registration.h"
+#include "game/input/Registration.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/Registration.h"
@@ -33,8 +34,8 @@
 #include "game/projectiles/Registration.h"
 #include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
-#include "game/ui/menu/ControlTypes.h"
 #include "game/ui/menu/GameManager.h"
+#include "game/ui/menu/Registration.h"
 #include "tests/support/TestWorld.h"
 
 namespace kx::test {
@@ -47,12 +48,13 @@ class ShooterTownTest : public TestWorld {
     Korvex::GameManager::ResetForTests();
     content::RegisterEngineTypes(registry);
     Nimbra::Core::RegisterCoreTypes(registry);
-    Korvex::RegisterControlTypes(registry);
+    Korvex::RegisterMenuTypes(registry);
+    Korvex::RegisterInputTypes(registry);
     Korvex::RegisterPlayerTypes(registry);
     Korvex::RegisterCameraTypes(registry);
     Korvex::RegisterProjectileTypes(registry);
     RegisterMainMenuTypes(registry);
-    Korvex::RegisterHudTypes(registry);
+    Korvex::RegisterHUDTypes(registry);
     Korvex::RegisterEnemyTypes(registry);
     registry.Install();
     physics = std::make_unique<PhysicsWorld>();

@@ -15,7 +15,7 @@
 #include "game/core/InputController.h"
 #include "game/core/Registration.h"
 #include "game/ui/menu/GameManager.h"
-#include "game/ui/menu/MenuTypes.h"
+#include "game/ui/menu/Registration.h"
 #include "tests/support/TestWorld.h"
 
 namespace Korvex::test {

@@ -1,6 +1,6 @@
-#include "game/ui/menu/MenuTypes.h"
+#include "game/ui/menu/Registration.h"
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "game/core/ui/Registration.h"
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/InGameScreens.h"

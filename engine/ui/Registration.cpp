@@ -1,4 +1,5 @@
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UIEvent.h"

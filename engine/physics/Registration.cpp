@@ -1,4 +1,5 @@
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"

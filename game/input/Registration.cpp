@@ -1,11 +1,10 @@
-#include "game/ui/menu/ControlTypes.h"
+#include "game/input/Registration.h"
 
 #include <string>
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/input/InputTypes.h"
 #include "game/input/DesktopInput.h"
-#include "game/ui/menu/MenuTypes.h"
 
 namespace Korvex {
 
@@ -32,8 +31,7 @@ void RegisterKeyCodes(kx::content::Registry& r) {
 
 }  // namespace
 
-void RegisterControlTypes(kx::content::Registry& r) {
-  RegisterMenuTypes(r);
+void RegisterInputTypes(kx::content::Registry& r) {
   RegisterKeyCodes(r);
 
   r.Component<DesktopInput>("Korvex.DesktopInput")
