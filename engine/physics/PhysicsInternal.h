@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -18,6 +19,7 @@
 namespace kx {
 
 class CharacterController;
+class CharacterJoint;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -73,10 +75,20 @@ struct BodyState {
   bool wheelsDirty = false;
 };
 
+struct JointState {
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  btRigidBody* a = nullptr;
+  btRigidBody* b = nullptr;
+  bool kinematicA = false, kinematicB = false;
+  bool inWorld = false;
+  bool registered = false;
+};
+
 // Friend access for the world to the components' private state.
 struct PhysicsAccess {
   static ColliderState& State(Collider* c) { return *c->state_; }
   static BodyState& State(Rigidbody* b) { return *b->state_; }
+  static JointState& State(CharacterJoint* j) { return *j->state_; }
   static btCollisionShape* Build(Collider* c, Vec3 scale) { return c->BuildShape(scale); }
   static Vec3 Center(const Collider* c) { return c->LocalCenter(); }
   static bool CanBeDynamic(const Collider* c) { return c->CanBeDynamic(); }
@@ -134,6 +146,9 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> colliders;
   std::vector<Rigidbody*> bodies;
   std::vector<WheelCollider*> wheels;
+  std::vector<CharacterJoint*> joints;
+  // Dynamic bodies by depth, so a parent's pose is written before its children's.
+  std::vector<std::pair<int, Rigidbody*>> writeOrder;
   std::vector<Collider2D*> colliders2D;
   std::vector<Rigidbody2D*> bodies2D;
 
@@ -165,6 +180,10 @@ struct PhysicsWorld::Impl {
   void WakeAround(const btCollisionObject* o);
   void PlaceStandalone(Collider* c);
   void RemoveBody(Rigidbody* b);
+  void RemoveJoint(CharacterJoint* j);
+  // Drops the joints that hold `body` (before it is freed or replaced).
+  void DropJointsOf(const btRigidBody* body);
+  void SyncJoints();
   void BuildBody(Rigidbody* b);
   void BuildVehicle(Rigidbody* b);
   void DropPairs(const Collider* c);

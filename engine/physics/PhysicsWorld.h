@@ -21,6 +21,7 @@ class Collider2D;
 class Rigidbody;
 class Rigidbody2D;
 class WheelCollider;
+class CharacterJoint;
 
 class PhysicsWorld : public Subsystem {
  public:
@@ -74,6 +75,8 @@ class PhysicsWorld : public Subsystem {
   void Unregister(Rigidbody* b);
   void Register(WheelCollider* w);
   void Unregister(WheelCollider* w);
+  void Register(CharacterJoint* j);
+  void Unregister(CharacterJoint* j);
   void Register(Collider2D* c);
   void Unregister(Collider2D* c);
   void Register(Rigidbody2D* b);
