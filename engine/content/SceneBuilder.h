@@ -73,6 +73,7 @@ class SceneBuilder {
   void AddError(const Json* at, std::string objectPath, std::string component, std::string field,
                 std::string message);
   size_t CountObjects(const Json& node) const;
+  std::string ObjectPath(GameObject* go) const;
 
   ContentLibrary& lib_;
   std::string file_;
