@@ -67,6 +67,10 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
           b.Finish();
         }
         errors = std::move(b.Errors());
+        if (b.parsed()) {
+          std::vector<GameObject*> roots = b.Roots();
+          for (const SceneCheck& check : registry.SceneChecks()) check(file, roots, errors);
+        }
         // Staged objects are thrown away; the scratch world never runs.
         for (GameObject* root : b.Roots()) scratch.DestroyImmediate(root);
       } else if (folder == "templates") {

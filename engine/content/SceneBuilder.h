@@ -42,6 +42,7 @@ class SceneBuilder {
   // Moves the new roots into the scene and wakes them together.
   void Activate();
 
+  bool parsed() const { return parsed_; }
   size_t Total() const { return total_; }
   size_t Built() const { return built_; }
   const std::vector<GameObject*> Roots() const;
