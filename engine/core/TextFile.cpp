@@ -80,6 +80,32 @@ bool ReadRegularFile(const std::string& path, std::string& out, std::string& why
   return true;
 }
 
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string& why) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = "cannot write " + path + ": " + std::strerror(n < 0 ? errno : EIO);
+      ::close(fd);
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    why = "cannot finish writing " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 void LineAndColumn(std::string_view text, size_t byte, int& line, int& column) {
   byte = std::min(byte, text.size());
   line = 1;

@@ -59,6 +59,10 @@ class RenderSystem : public Subsystem {
   // Reads back the next drawn frame; with a path, also writes it as a PNG.
   void RequestCapture(std::string pngPath = {});
   const FrameCapture& LastCapture() const { return capture_; }
+  // Why the last requested screenshot file could not be written (empty when every one was), and
+  // how many were.
+  const std::string& CaptureError() const { return captureError_; }
+  int CapturesWritten() const { return capturesWritten_; }
   static bool WritePng(const FrameCapture& capture, const std::string& path, std::string& error);
 
   // Whether Render swaps the window's buffers after drawing (the app may want to do it itself).
@@ -92,6 +96,8 @@ class RenderSystem : public Subsystem {
   UIDrawList systemOverlay_;
   bool captureNext_ = false;
   std::string capturePath_;
+  std::string captureError_;
+  int capturesWritten_ = 0;
   FrameCapture capture_;
   RenderStats stats_;
 };
