@@ -16,6 +16,7 @@ struct RenderSystem::Backend {
   std::string Init(Window& window);
   void DrawFrame(const Scene& scene, int width, int height, const UIDrawList* ui, const UIDrawList* system,
                  RenderStats& stats);
+  void Finish();
   void ReadPixels(FrameCapture& out, int width, int height);
 };
 

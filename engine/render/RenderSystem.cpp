@@ -44,6 +44,10 @@ void RenderSystem::DetachWindow() {
   window_ = nullptr;
 }
 
+void RenderSystem::WaitForFrame() {
+  if (backend_) backend_->Finish();
+}
+
 void RenderSystem::RequestCapture(std::string pngPath) {
   captureNext_ = true;
   capturePath_ = std::move(pngPath);

@@ -65,6 +65,9 @@ class RenderSystem : public Subsystem {
   int CapturesWritten() const { return capturesWritten_; }
   static bool WritePng(const FrameCapture& capture, const std::string& path, std::string& error);
 
+  // Blocks until the GPU has finished every frame drawn so far (benchmarks time drawing, not queueing).
+  void WaitForFrame();
+
   // Whether Render swaps the window's buffers after drawing (the app may want to do it itself).
   bool swapBuffers = true;
 
