@@ -684,8 +684,11 @@ std::string SceneBuilder::ObjectPath(GameObject* go) const {
 void SceneBuilder::Activate() {
   World& w = lib_.world();
   w.HoldAwake();
+  std::vector<Transform*> roots;
+  roots.reserve(roots_.size());
   for (Handle<GameObject>& r : roots_)
-    if (r) r->transform()->SetParent(nullptr, false);
+    if (r) roots.push_back(r->transform());
+  Transform::MakeRoots(roots);
   w.ReleaseAwake();
 }
 
