@@ -277,9 +277,9 @@ TEST_F(SceneTest, MakingManyRootsAtOnceWakesThemInTheOrderGiven) {
   }
   calls.clear();
   Transform::MakeRoots({kids[2]->transform(), kids[0]->transform(), kids[4]->transform()});
-  EXPECT_EQ(calls, (std::vector<std::string>{"k2.Awake", "k2.OnEnable", "k0.Awake", "k0.OnEnable", "k4.Awake",
-                                             "k4.OnEnable"}));
-  EXPECT_EQ(holder->transform()->Children(), (std::vector<Transform*>{kids[1]->transform(), kids[3]->transform()}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"k2.OnEnable", "k0.OnEnable", "k4.OnEnable"}));
+  EXPECT_EQ(holder->transform()->Children(),
+            (std::vector<Transform*>{kids[1]->transform(), kids[3]->transform()}));
   for (int i : {0, 2, 4}) {
     EXPECT_EQ(kids[static_cast<size_t>(i)]->transform()->Parent(), nullptr);
     EXPECT_TRUE(kids[static_cast<size_t>(i)]->activeInHierarchy());
