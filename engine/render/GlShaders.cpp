@@ -125,24 +125,25 @@ void main() {
 #if defined(LIT)
   vec3 n = normalize(vNormal);
 #ifdef SHADOWS
+  float nl = max(dot(n, -uSunDir), 0.0);
   float sh = 1.0;
-  if (vShadow.x > 0.0 && vShadow.y > 0.0 && vShadow.x < 1.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
+  // Faces turned from the sun are dark already: no lookup for them.
+  if (nl > 0.0 && vShadow.x > 0.0 && vShadow.y > 0.0 && vShadow.x < 1.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
 #ifdef SOFT_SHADOWS
-    // Four filtered compares half a texel apart: a soft edge three texels wide.
+    // Two filtered compares a texel apart on the diagonal: a soft edge about three texels wide.
     vec2 t = vec2(0.5, -0.5) * uShadowTexel;
-    sh = 0.25 * (texture(uShadowMap, vec3(vShadow.xy + t.xx, vShadow.z)) +
-                 texture(uShadowMap, vec3(vShadow.xy + t.xy, vShadow.z)) +
-                 texture(uShadowMap, vec3(vShadow.xy + t.yx, vShadow.z)) +
-                 texture(uShadowMap, vec3(vShadow.xy + t.yy, vShadow.z)));
+    sh = 0.5 * (texture(uShadowMap, vec3(vShadow.xy + t.xy, vShadow.z)) +
+                texture(uShadowMap, vec3(vShadow.xy + t.yx, vShadow.z)));
 #else
     // One filtered compare: the hardware blends the four nearest texels.
     sh = texture(uShadowMap, vShadow);
 #endif
   }
 #else
+  float nl = max(dot(n, -uSunDir), 0.0);
   float sh = 1.0;
 #endif
-  vec3 diffuse = uAmbient + uSunColor * (max(dot(n, -uSunDir), 0.0) * sh);
+  vec3 diffuse = uAmbient + uSunColor * (nl * sh);
 #ifdef SECOND_SUN
   diffuse += uSun2Color * max(dot(n, -uSun2Dir), 0.0);
 #endif
@@ -158,7 +159,7 @@ void main() {
   c *= diffuse;
 #ifdef SPECULAR
   vec3 v = normalize(uEye - vWorld);
-  c += Highlight(n, v, -uSunDir, uSunColor) * sh;
+  c += Highlight(n, v, -uSunDir, uSunColor) * (nl > 0.0 ? sh : 0.0);
 #ifdef SECOND_SUN
   c += Highlight(n, v, -uSun2Dir, uSun2Color);
 #endif
