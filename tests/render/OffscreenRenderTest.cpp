@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Window.h"
@@ -284,6 +285,45 @@ TEST_F(OffscreenRenderTest, APointLightLightsWhatItReachesAndNothingBeyond) {
   EXPECT_GT(under.r, under.b + 0.2f) << "in the lamp's colour";
   EXPECT_GT(under.r, edge.r) << "fading towards its reach";
   EXPECT_NEAR(far.r, 0.08f, 0.04f) << "ambient only beyond it";
+}
+
+TEST_F(OffscreenRenderTest, ASecondStartTakesItsProgramsFromTheCacheAndARefusedBinaryIsRebuilt) {
+  OPEN_OR_SKIP();
+  RedBoxOnGreyGround();
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  auto dir = std::filesystem::temp_directory_path() / ("kx-programs-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto restart = [&] {
+    render.DetachWindow();
+    render.SetProgramCacheDir(dir.string());
+    return render.AttachWindow(*window);
+  };
+  ASSERT_EQ(restart(), "");
+  if (!render.CachesPrograms()) GTEST_SKIP() << "this driver hands out no program binaries";
+  Frame();
+  Color first = PixelAt(cam, {0, 0.5f, -0.5f});
+  EXPECT_GT(render.ProgramsCompiled(), 1);
+  EXPECT_EQ(render.ProgramsFromCache(), 0);
+
+  ASSERT_EQ(restart(), "");
+  Frame();
+  EXPECT_EQ(render.ProgramsCompiled(), 0);
+  EXPECT_GT(render.ProgramsFromCache(), 1);
+  Color second = PixelAt(cam, {0, 0.5f, -0.5f});
+  EXPECT_NEAR(second.r, first.r, 0.01f);
+  EXPECT_NEAR(second.g, first.g, 0.01f);
+
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ofstream out(entry.path(), std::ios::binary | std::ios::trunc);
+    out << "not a program binary from any driver";
+  }
+  ASSERT_EQ(restart(), "");
+  Frame();
+  EXPECT_GT(render.ProgramsCompiled(), 1) << "refused binaries are built again";
+  EXPECT_TRUE(IsRed(PixelAt(cam, {0, 0.5f, -0.5f})));
+  render.DetachWindow();
+  render.SetProgramCacheDir({});
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(OffscreenRenderTest, ThousandsOfSameMeshPrimitivesShareADraw) {
