@@ -50,6 +50,13 @@ class RenderSystem : public Subsystem {
   // Starts drawing into the window. Empty on success, else a one-line reason (shaders that do not
   // build, a missing entry point).
   std::string AttachWindow(Window& window);
+  // Where linked shader programs are kept between runs (none by default); set before AttachWindow.
+  void SetProgramCacheDir(std::string dir) { programCacheDir_ = std::move(dir); }
+  // Programs built from source and loaded from the cache since the window was attached.
+  int ProgramsCompiled() const;
+  int ProgramsFromCache() const;
+  // Whether programs go to the cache folder: one is set and the driver hands out binaries.
+  bool CachesPrograms() const;
   void DetachWindow();
   bool HasWindow() const { return backend_ != nullptr; }
 
@@ -116,6 +123,7 @@ class RenderSystem : public Subsystem {
   FrameCapture capture_;
   RenderStats stats_;
   RenderScale scale_;
+  std::string programCacheDir_;
 };
 
 // Box-filters RGBA8 pixels down by 2^reduction per side (never below 1 pixel), as texture uploads do
