@@ -5,6 +5,7 @@
 #include "engine/content/Registry.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerMenuWeapon.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/WeaponPickUp.h"
 #include "game/player/WeaponSway.h"
@@ -142,6 +143,7 @@ void RegisterPlayerTypes(kx::content::Registry& r) {
   r.Component<WeaponPickUpAdditional>("Korvex.WeaponPickUpAdditional", "Nimbra.Core.Base")
       .Operation("OnWeaponPickedUp", &WeaponPickUpAdditional::OnWeaponPickedUp)
       .Operation("OnWeaponDropped", &WeaponPickUpAdditional::OnWeaponDropped);
+  r.Component<PlayerMenuWeapon>("Korvex.PlayerMenuWeapon");
   r.Component<WeaponSway>("Korvex.WeaponSway", "Nimbra.Core.Base")
       .Field("_amount", &WeaponSway::_amount)
       .Field("_maxAmount", &WeaponSway::_maxAmount)
