@@ -34,3 +34,15 @@ void CheckSFXVolume::Start() {
 void CheckSFXVolume::UpdateVolume() { Apply(*this, SFXVolumeKey, "CheckSFXVolume"); }
 
 }  // namespace Quillon::Vellum
+
+namespace Korvex::UI {
+
+void SoundHint::Update() {
+  kx::Text* t = hint.Get();
+  if (!t) return;
+  bool silent = kx::Prefs::GetFloat(Quillon::Vellum::MusicVolumeKey, 0.0f) <= 0.0f &&
+                kx::Prefs::GetFloat(Quillon::Vellum::SFXVolumeKey, 0.0f) <= 0.0f;
+  t->text = silent ? "Sound is off. Settings > Game: raise the music and effects volumes." : "";
+}
+
+}  // namespace Korvex::UI

@@ -3,7 +3,9 @@
 // is stored, so a fresh install is silent until the options screen raises them.
 #include <string_view>
 
+#include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/Graphics.h"
 
 namespace Quillon::Vellum {
 
@@ -26,3 +28,15 @@ class CheckSFXVolume : public kx::Component {
 };
 
 }  // namespace Quillon::Vellum
+
+namespace Korvex::UI {
+
+// A line on the main menu that tells a player with both volumes at 0 where to turn the sound up.
+class SoundHint : public kx::Component {
+ public:
+  std::string_view TypeName() const override { return "SoundHint"; }
+  kx::Handle<kx::Text> hint;
+  void Update() override;
+};
+
+}  // namespace Korvex::UI

@@ -10,11 +10,14 @@
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/World.h"
 #include "game/core/Events.h"
 #include "game/runtime/Runtime.h"
 #include "game/ui/menu/GameManager.h"
+
+void KxTestEnvironmentAnchor();
 
 namespace Korvex::test {
 
@@ -23,6 +26,7 @@ class MenuSceneFixture : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   void SetUp() override {
+    KxTestEnvironmentAnchor();  // settings go to the build's test folder, never the player's
     kx::Log::SetEcho(false);
     kx::Log::Clear();
     kx::Prefs::DeleteAll();
@@ -50,6 +54,15 @@ class MenuSceneFixture : public ::testing::Test {
       Step();
     }
     return kx::SceneManager::GetActiveScene().name == name;
+  }
+  // A left click at a pixel counted from the top-left, as the window reports it.
+  void ClickAt(float x, float yFromTop) {
+    int64_t f = rt->Input().Frame() + 1;
+    kx::Vec2 p{x, 720.0f - yFromTop};
+    rt->Input().Feed(kx::InputEvent::MouseMove(f, p, {0, 0}));
+    rt->Input().Feed(kx::InputEvent::MouseButton(f + 1, 0, true));
+    rt->Input().Feed(kx::InputEvent::MouseButton(f + 2, 0, false));
+    Step(3);
   }
   kx::GameObject* Object(const std::string& path) const {
     size_t slash = path.find('/');
