@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Korvex builds and tests with, when any is missing.
+# Installs the Debian packages Korvex builds and tests with, when any is missing. Packages come
+# without their recommended ones, so every tool the build and the tests call is listed here (make
+# is only a recommendation of cmake); scripts/check-fresh-machine.sh proves the list is complete.
 set -euo pipefail
 
-PACKAGES=(cmake g++ pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglm-dev
+PACKAGES=(cmake make g++ pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglm-dev
   libstb-dev fonts-dejavu-core libbullet-dev librecast-dev nlohmann-json3-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format)
 

@@ -1,10 +1,10 @@
-// Frames of a lit level-sized scene with a full-screen UI, drawn through the offscreen driver
-// (Mesa's software rasteriser when there is no GPU).
+// Frames of a lit level-sized scene with a full-screen UI, drawn through the offscreen driver on
+// two cores of Mesa's software rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <thread>
 
+#include "bench/support/SoftwareGl.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -72,7 +72,7 @@ void BuildScene(Scene& s, int primitives, bool shadows) {
 
 void BM_LitSceneWithUi(benchmark::State& state) {
   Log::SetEcho(false);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  kxbench::PinnedCores cores = kxbench::PinToTwoSoftwareCores();
   WindowOptions o;
   o.width = 1280;
   o.height = 720;
@@ -93,13 +93,14 @@ void BM_LitSceneWithUi(benchmark::State& state) {
   for (auto _ : state) {
     s.world.Step(1.0f / 60.0f);
     // Wait for the frame, so the time is the drawing and not just the queueing.
-    s.render.RequestCapture();
+    s.render.WaitForFrame();
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["drawCalls"] = s.render.Stats().drawCalls;
   state.counters["instances"] = s.render.Stats().instances;
-  state.counters["cores"] = std::thread::hardware_concurrency();
+  state.counters["cores"] = cores.count;
+  state.SetLabel(cores.Describe());
   s.world.RemoveSubsystem(&s.render);
   s.render.DetachWindow();
 }

@@ -208,11 +208,13 @@ bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
   }
   LayerRun& r = layers_[static_cast<size_t>(layer)];
   if (r.next >= 0) {
-    RunHooks(layer, r.state, true);
+    Leave(layer, r.state, r.time, r.fresh);
     r.state = r.next;
+    r.time = r.nextTime;
+    r.fresh = r.nextFresh;
     r.next = -1;
   }
-  RunHooks(layer, r.state, true);
+  Leave(layer, r.state, r.time, r.fresh);
   Enter(layer, s, normalizedTime);
   return true;
 }
@@ -230,11 +232,13 @@ bool Animator::CrossFade(std::string_view state, float duration, int layer) {
   LayerRun& r = layers_[static_cast<size_t>(layer)];
   if (r.next >= 0) {  // a running fade completes at once
     int from = r.state;
+    float fromTime = r.time;
+    bool fromFresh = r.fresh;
     r.state = r.next;
     r.time = r.nextTime;
-    r.fresh = false;
+    r.fresh = r.nextFresh;
     r.next = -1;
-    RunHooks(layer, from, true);
+    Leave(layer, from, fromTime, fromFresh);
   }
   StartTransition(layer, t);
   return true;
@@ -264,6 +268,22 @@ void Animator::RunHooks(int li, int state, bool exit) {
   }
 }
 
+void Animator::Leave(int li, int state, float time, bool fresh) {
+  const AnimatorState& s = controller_->layers[static_cast<size_t>(li)].states[static_cast<size_t>(state)];
+  float phase = s.clip.loop ? time - std::floor(time) : time;
+  for (const AnimationEvent& e : s.clip.events)
+    if (e.ending && (e.time > phase || (fresh && e.time >= phase))) SendEvent(s.clip, e);
+  RunHooks(li, state, true);
+}
+
+void Animator::FireEndingsBefore(int li, int state, float normalizedTime) {
+  if (normalizedTime <= 0.0f) return;
+  const AnimatorState& s = controller_->layers[static_cast<size_t>(li)].states[static_cast<size_t>(state)];
+  float phase = s.clip.loop ? normalizedTime - std::floor(normalizedTime) : normalizedTime;
+  for (const AnimationEvent& e : s.clip.events)
+    if (e.ending && e.time < phase) SendEvent(s.clip, e);
+}
+
 void Animator::Enter(int li, int state, float normalizedTime) {
   LayerRun& r = layers_[static_cast<size_t>(li)];
   r.state = state;
@@ -271,6 +291,7 @@ void Animator::Enter(int li, int state, float normalizedTime) {
   r.fresh = true;
   r.next = -1;
   RunHooks(li, state, false);
+  FireEndingsBefore(li, state, normalizedTime);
 }
 
 // The update
@@ -321,7 +342,7 @@ void Animator::ConsumeTriggers(const AnimatorTransition& t) {
 void Animator::StartTransition(int li, const AnimatorTransition& t) {
   LayerRun& r = layers_[static_cast<size_t>(li)];
   if (t.duration <= 0.0f) {
-    RunHooks(li, r.state, true);
+    Leave(li, r.state, r.time, r.fresh);
     Enter(li, t.destination, t.offset);
     return;
   }
@@ -331,6 +352,7 @@ void Animator::StartTransition(int li, const AnimatorTransition& t) {
   r.fadeElapsed = 0.0f;
   r.fadeDuration = t.duration;
   RunHooks(li, t.destination, false);
+  FireEndingsBefore(li, t.destination, t.offset);
 }
 
 // Whether the exit time was reached on this update, as the play head went from `prev` to `cur`.
@@ -364,10 +386,11 @@ void Animator::UpdateLayer(int li, float dt) {
     r.fadeElapsed += dt;
     if (r.fadeElapsed >= r.fadeDuration) {
       int from = r.state;
+      float fromTime = r.time;
       r.state = r.next;
       r.time = r.nextTime;
       r.next = -1;
-      RunHooks(li, from, true);
+      Leave(li, from, fromTime, false);
     }
     return;  // a running fade is not interrupted
   }

@@ -191,6 +191,11 @@ class Animator : public Component {
   void StartTransition(int li, const AnimatorTransition& t);
   void Enter(int li, int state, float normalizedTime);
   void RunHooks(int li, int state, bool exit);
+  // Leaves a state whose play head stands at `time`: its endings not yet reached fire, then the
+  // exit hooks run.
+  void Leave(int li, int state, float time, bool fresh);
+  // Endings that an entry at `normalizedTime` jumps over.
+  void FireEndingsBefore(int li, int state, float normalizedTime);
   void FireEvents(const AnimatorState& s, float from, float to, bool inclusive);
   void SendEvent(const AnimationClip& clip, const AnimationEvent& e);
   void SampleState(const AnimatorState& s, float time, std::vector<BonePose>& out) const;

@@ -151,6 +151,7 @@ struct Builder {
                        : GetNumber(events[i], "seconds", 0.0f, ew) / clip.length;
       if (e.time < 0.0f || e.time > 1.0f + 1e-5f) Fail(ew, "time is outside the clip");
       e.time = std::min(e.time, 1.0f);
+      e.ending = GetBool(events[i], "ending", false, ew);
       if (const json* f = Field(events[i], "float")) {
         e.hasFloat = true;
         e.floatParameter = GetNumber(events[i], "float", 0.0f, ew);

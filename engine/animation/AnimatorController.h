@@ -42,6 +42,9 @@ struct AnimatorTransition {
 struct AnimationEvent {
   float time = 0.0f;  // normalised clip time, 0..1
   std::string function;
+  // An ending also fires when its state is left, or entered, past it without the play head
+  // crossing it: an action cut short or skipped still finishes.
+  bool ending = false;
   bool hasFloat = false, hasInt = false, hasString = false;
   float floatParameter = 0.0f;
   int intParameter = 0;

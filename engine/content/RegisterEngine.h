@@ -1,10 +1,11 @@
 #pragma once
-// Registration of the engine's own component types, one function per module.
+// Registration of the engine's own component types, one function per module, each defined in its
+// module's Registration.cpp (engine/physics/Registration.cpp) and built into the content library.
 #include "engine/content/Registry.h"
 
 namespace kx::content {
 
-// Every engine module this build has; the game's RegisterAllTypes() calls this first.
+// Every engine module, in this order; the game's RegisterAllTypes() calls this first.
 void RegisterEngineTypes(Registry& r);
 
 void RegisterRenderTypes(Registry& r);

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 
 namespace kx {
 
@@ -23,6 +24,9 @@ inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// The layer a collider's Bullet objects are filtered by.
+inline int LayerOf(const Collider* c) { return c->gameObject() ? c->gameObject()->Layer() & 31 : 0; }
 
 // What a Bullet object's user pointer leads to: a lone collider or a rigid body.
 struct ObjectTag {

@@ -43,6 +43,10 @@ void RenderSystem::DetachWindow() {
   window_ = nullptr;
 }
 
+void RenderSystem::WaitForFrame() {
+  if (backend_) backend_->Finish();
+}
+
 void RenderSystem::RequestCapture(std::string pngPath) {
   captureNext_ = true;
   capturePath_ = std::move(pngPath);
@@ -126,7 +130,8 @@ void RenderSystem::Render(World& world) {
   systemOverlay_.Clear();
   Advertisement::AppendOverlay(systemOverlay_, static_cast<float>(w), static_cast<float>(h),
                                world.time().unscaledTime);
-  backend_->DrawFrame(scene_, w, h, ui, systemOverlay_.commands.empty() ? nullptr : &systemOverlay_, stats_);
+  backend_->DrawFrame(scene_, w, h, scale_.Current(), ui,
+                      systemOverlay_.commands.empty() ? nullptr : &systemOverlay_, stats_);
   if (captureNext_) {
     captureNext_ = false;
     backend_->ReadPixels(capture_, w, h);

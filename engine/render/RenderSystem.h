@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderScale.h"
 #include "engine/scene/World.h"
 #include "engine/ui/DrawList.h"
 
@@ -27,6 +28,9 @@ struct RenderStats {
   int triangles = 0;
   int particles = 0;
   int lines = 0;
+  int shadowRedraws = 0;
+  int viewWidth = 0,
+      viewHeight = 0;  // the 3D view's drawn size  // times the still casters' shadow map was drawn afresh
 };
 
 struct FrameCapture {
@@ -61,10 +65,21 @@ class RenderSystem : public Subsystem {
   const FrameCapture& LastCapture() const { return capture_; }
   static bool WritePng(const FrameCapture& capture, const std::string& path, std::string& error);
 
+  // Blocks until the GPU has finished every frame drawn so far (benchmarks time drawing, not queueing).
+  void WaitForFrame();
+
   // Whether Render swaps the window's buffers after drawing (the app may want to do it itself).
   bool swapBuffers = true;
 
   const RenderStats& Stats() const { return stats_; }
+
+  // The 3D view's resolution as a fraction of the window's (the UI stays at full size).
+  RenderScale& Scale() { return scale_; }
+  const RenderScale& Scale() const { return scale_; }
+  // The last frame's work time against its target, for the dynamic scale; called by the frame loop.
+  void ReportFrameWork(double workSeconds, double targetSeconds) {
+    scale_.Update(workSeconds, targetSeconds);
+  }
 
   void Render(World& world) override;
   void OnComponentDestroyed(Component* c) override;
@@ -94,6 +109,7 @@ class RenderSystem : public Subsystem {
   std::string capturePath_;
   FrameCapture capture_;
   RenderStats stats_;
+  RenderScale scale_;
 };
 
 // Box-filters RGBA8 pixels down by 2^reduction per side (never below 1 pixel), as texture uploads do

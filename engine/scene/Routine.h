@@ -7,6 +7,7 @@
 //   }
 //   StartCoroutine(Blink());
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -52,6 +53,9 @@ struct RoutinePromise {
   std::suspend_always final_suspend() noexcept { return {}; }
   void return_void() {}
   void unhandled_exception();
+  // Routine frames are recycled by size, so starting a routine on a warm path takes no heap memory.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
 };
 
 // Resumes on the next frame, after the frame calls.

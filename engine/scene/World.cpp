@@ -22,6 +22,47 @@ void RoutinePromise::unhandled_exception() {
   }
 }
 
+namespace {
+
+// Frames of finished routines, kept by size class (64-byte steps) for the next routine of that size.
+class RoutineFrames {
+ public:
+  static constexpr std::size_t kStep = 64, kClasses = 16;
+  static std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+  void* Take(std::size_t size) {
+    std::size_t c = ClassOf(size);
+    if (c >= kClasses) return ::operator new(size);
+    auto& list = free_[c];
+    if (list.empty()) return ::operator new(c* kStep);
+    void* p = list.back();
+    list.pop_back();
+    return p;
+  }
+  void Give(void* p, std::size_t size) {
+    std::size_t c = ClassOf(size);
+    if (c >= kClasses) {
+      ::operator delete(p);
+      return;
+    }
+    free_[c].push_back(p);
+  }
+
+ private:
+  std::vector<void*> free_[kClasses];
+};
+
+// Never destroyed: a routine may end while statics are torn down. The loop runs on one thread.
+RoutineFrames& Frames() {
+  static RoutineFrames* frames = new RoutineFrames;
+  return *frames;
+}
+
+}  // namespace
+
+void* RoutinePromise::operator new(std::size_t size) { return Frames().Take(size); }
+
+void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept { Frames().Give(frame, size); }
+
 World::World() : previous_(current) { current = this; }
 
 World::~World() {

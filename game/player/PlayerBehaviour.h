@@ -132,6 +132,7 @@ class PlayerBehaviour : public Nimbra::Core::Base {
   void SetCurrentWeaponUtiliy(int index);
   void HideCurrentWeapon() { ChangeWeaponUtility(true); }
   void ChangeWeaponUtility(bool hideWeapon);
+  // A free slot, and no grenade in the hand.
   bool CanPickUpWeapon() const;
   // Whether the gun sits in one of the slots.
   bool HoldsWeapon(const PlayerWeapon* weapon) const;
@@ -188,6 +189,8 @@ class PlayerBehaviour : public Nimbra::Core::Base {
   void Subscribe();
   void Unsubscribe();
   void SetCurrentWeaponBehaviour(PlayerWeapon* weapon);
+  // Stops the reload of a gun leaving the hand; its rounds stay where they were.
+  void CancelReloadOf(PlayerWeapon* weapon);
 
   void AnimSetFloat(const std::string& name, float v) const;
   void AnimSetBool(const std::string& name, bool v) const;
@@ -227,6 +230,8 @@ class PlayerBehaviour : public Nimbra::Core::Base {
   bool isThrowingGrenade_ = false;
   int currentWeaponIndex_ = -1;
   kx::Handle<kx::GameObject> _currentGrenade;
+  // The gun whose reload runs: the reload finishes on it even if the gun in hand changed.
+  kx::Handle<PlayerWeapon> reloadingWeapon_;
   kx::Vec3 firePoint_;
   kx::Handle<kx::Transform> fireHitObject_;
   kx::RoutineHandle fireCoroutine;

@@ -105,8 +105,15 @@ void PlayerBehaviour::OnFireRequested() {
   if (fireCoroutine) StopCoroutine(fireCoroutine);
   fireCoroutine = StartCoroutine(UpdateIsFire());
   PlayerWeapon* gun = CurrentWeaponBehaviour();
-  if (!gun || isThrowingGrenade_) return;
-  if (gun->CanShoot() && !isDrivingVehicle_) Fire();
+  // The gun shows only when the change animation reaches UnequipEvent; until then it has no muzzle.
+  if (!gun || !gun->gameObject()->activeInHierarchy() || isThrowingGrenade_ || isDrivingVehicle_) return;
+  if (gun->CanShoot()) {
+    Fire();
+    return;
+  }
+  // An empty magazine whose automatic reload was refused (during a change) asks again.
+  if (gun->BulletsInMag == 0 && !isReloading_ && !isSwapingWeapon_ && gun->CanReload())
+    Events::ReloadRequested.Call();
 }
 
 void PlayerBehaviour::Fire() {
@@ -119,7 +126,10 @@ void PlayerBehaviour::Fire() {
 
 void PlayerBehaviour::OnReloadRequested() {
   PlayerWeapon* gun = CurrentWeaponBehaviour();
-  if (!isAlive_ || !gun || isReloading_ || isThrowingGrenade_ || isDrivingVehicle_ || !gun->CanReload())
+  // A change under way refuses the reload, as a reload refuses the change: the gun reloaded is the
+  // gun that stays in the hand.
+  if (!isAlive_ || !gun || isReloading_ || isSwapingWeapon_ || isThrowingGrenade_ || isDrivingVehicle_ ||
+      !gun->CanReload())
     return;
   Reload();
 }
@@ -127,14 +137,26 @@ void PlayerBehaviour::OnReloadRequested() {
 void PlayerBehaviour::Reload() {
   isReloading_ = true;
   AnimTrigger(animationsParameters.reloadTrigger);
-  if (PlayerWeapon* gun = CurrentWeaponBehaviour()) gun->Reload();
+  reloadingWeapon_ = CurrentWeaponBehaviour();
+  if (PlayerWeapon* gun = reloadingWeapon_.Get()) gun->Reload();
   if (isAiming_) DeactivateAiming();
 }
 
 void PlayerBehaviour::FinishedReloading() {
-  if (PlayerWeapon* gun = CurrentWeaponBehaviour()) gun->ReloadFinished();
+  // The reload animation's end comes also when the reload was cancelled or cut short.
+  if (!isReloading_) return;
+  if (PlayerWeapon* gun = reloadingWeapon_.Get())
+    if (gun->IsReloading()) gun->ReloadFinished();
+  reloadingWeapon_.Reset();
   isReloading_ = false;
   Events::PlayerReloaded.Call();
+}
+
+void PlayerBehaviour::CancelReloadOf(PlayerWeapon* weapon) {
+  if (!weapon || !isReloading_ || reloadingWeapon_.Get() != weapon) return;
+  weapon->CancelReload();
+  reloadingWeapon_.Reset();
+  isReloading_ = false;
 }
 
 // Weapon slots
@@ -168,25 +190,32 @@ void PlayerBehaviour::ChangeWeaponUtility(bool hideWeapon) {
 }
 
 void PlayerBehaviour::UnequipEvent() {
-  if (PlayerWeapon* gun = CurrentWeaponBehaviour()) gun->gameObject()->SetActive(false);
   auto& slots = weaponSettings.AllWeapons;
   bool valid = currentWeaponIndex_ >= 0 && static_cast<size_t>(currentWeaponIndex_) < slots.size() &&
                slots[static_cast<size_t>(currentWeaponIndex_)];
+  PlayerWeapon* incoming =
+      !isUnarmedMode_ && valid ? slots[static_cast<size_t>(currentWeaponIndex_)].Get() : nullptr;
+  if (PlayerWeapon* gun = CurrentWeaponBehaviour()) {
+    // A reload that slipped in before the change began does not follow the gun into the holster.
+    if (gun != incoming) CancelReloadOf(gun);
+    gun->gameObject()->SetActive(false);
+  }
   // A slot emptied while the change ran leaves the player unarmed.
-  if (isUnarmedMode_ || !valid) {
+  if (!incoming) {
     isUnarmedMode_ = true;
     currentWeaponIndex_ = -1;
     SetCurrentWeaponBehaviour(nullptr);
     Events::PlayerHideWeapon.Call();
     return;
   }
-  PlayerWeapon* gun = slots[static_cast<size_t>(currentWeaponIndex_)].Get();
-  SetCurrentWeaponBehaviour(gun);
-  gun->gameObject()->SetActive(true);
+  SetCurrentWeaponBehaviour(incoming);
+  incoming->gameObject()->SetActive(true);
   Events::PlayerShowWeapon.Call();
 }
 
 bool PlayerBehaviour::CanPickUpWeapon() const {
+  // Taking a gun starts a change, which a grenade in the hand refuses as a swap request would.
+  if (isThrowingGrenade_) return false;
   for (auto& w : weaponSettings.AllWeapons)
     if (!w) return true;
   return false;
@@ -225,7 +254,15 @@ void PlayerBehaviour::DropWeapon(int index) {
   if (!pickUp) return;
   if (isAiming_) DeactivateAiming();
   sounds.PlaySound(sounds.ChangeWeaponSound);
+  CancelReloadOf(gun);
   if (index == currentWeaponIndex_) {
+    // During a change the slot is the incoming gun while the outgoing one is still in the hand:
+    // that one is put away at once too.
+    PlayerWeapon* inHand = CurrentWeaponBehaviour();
+    if (inHand && inHand != gun) {
+      CancelReloadOf(inHand);
+      inHand->gameObject()->SetActive(false);
+    }
     isUnarmedMode_ = true;
     AnimSetInt(animationsParameters.weaponInt, -1);
     SetCurrentWeaponBehaviour(nullptr);

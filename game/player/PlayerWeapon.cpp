@@ -97,6 +97,13 @@ void PlayerWeapon::ReloadFinished() {
   _isReloading = false;
 }
 
+void PlayerWeapon::CancelReload() {
+  if (!_isReloading) return;
+  _isReloading = false;
+  _canReload = true;
+  _canShoot = !cooldownPending_;
+}
+
 void PlayerWeapon::ScopeActive() {
   if (!ScopeSettings.IsAimingAvailable || !ScopeSettings.IsFPS) return;
   kx::Transform* t = transform();

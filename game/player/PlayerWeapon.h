@@ -72,6 +72,8 @@ class PlayerWeapon : public Nimbra::Core::Base {
   void CanShootNow();
   void Reload();
   void ReloadFinished();
+  // A reload cut short (the gun was put away or dropped): the gates open, no rounds move.
+  void CancelReload();
   void ScopeActive();
   void ScopeDisactivate();
   // The player's aim point of this frame.

@@ -2,7 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerMenuWeapon.h"

@@ -68,8 +68,18 @@ void WeaponPickUpAdditional::Awake() {
   };
 }
 
+void WeaponPickUpAdditional::Start() {
+  if (gameObject()->GetComponentInParent<PlayerBehaviour>(true))
+    OnWeaponPickedUp();
+  else
+    OnWeaponDropped();
+}
+
 void WeaponPickUpAdditional::OnWeaponPickedUp() {
-  if (kx::Animator* a = animator_.Get()) a->SetEnabled(false);
+  if (kx::Animator* a = animator_.Get()) {
+    a->Rebind();  // the idle turn and bob end at the model's rest pose
+    a->SetEnabled(false);
+  }
   transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
 }
 

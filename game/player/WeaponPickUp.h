@@ -66,6 +66,8 @@ class WeaponPickUpAdditional : public Nimbra::Core::Base {
   std::string_view TypeName() const override { return "WeaponPickUpAdditional"; }
 
   void Awake() override;
+  // A gun that starts in a player's hand looks picked up; one lying free looks dropped.
+  void Start() override;
   void OnWeaponPickedUp();
   void OnWeaponDropped();
 

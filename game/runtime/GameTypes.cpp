@@ -1,16 +1,24 @@
 #include "game/runtime/GameTypes.h"
 
 #include "engine/scene/World.h"
+#include "game/ai/enemy/Registration.h"
+#include "game/ai/melee/Registration.h"
+#include "game/ai/zombie/Registration.h"
 #include "game/camera/Registration.h"
+#include "game/input/Registration.h"
+#include "game/modes/Registration.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/Registration.h"
 #include "game/projectiles/BulletReceivers.h"
 #include "game/projectiles/EnemyBullet.h"
 #include "game/projectiles/Registration.h"
+#include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
-#include "game/ui/menu/ControlTypes.h"
 #include "game/ui/menu/GameManager.h"
+#include "game/ui/menu/Registration.h"
+#include "game/ui/mobile/Registration.h"
+#include "game/vehicles/Registration.h"
 
 namespace Korvex {
 
@@ -18,8 +26,16 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   RegisterPlayerTypes(registry);
   RegisterCameraTypes(registry);
   RegisterProjectileTypes(registry);
-  RegisterControlTypes(registry);
+  RegisterMenuTypes(registry);
+  RegisterInputTypes(registry);
   RegisterMainMenuTypes(registry);
+  RegisterEnemyTypes(registry);
+  RegisterZombieTypes(registry);
+  RegisterMeleeTypes(registry);
+  RegisterVehicleTypes(registry);
+  RegisterHUDTypes(registry);
+  RegisterMobileTypes(registry);
+  RegisterModeTypes(registry);
   // Enemy bullets reach the player through its damage entry point.
   BulletReceivers::player =
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);

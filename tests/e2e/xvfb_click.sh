@@ -7,11 +7,14 @@ work=$2
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/install-deps.sh installs it); skipping"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is missing; skipping"; exit 77; }
 
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to the pipe: a guessed number can be one
+# that another server (or another run of this test) already holds.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x720x24 -nolisten tcp 2>"$work/xvfb.log")
 xvfb=$!
 trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
 game=
+read -r -t 30 number <&3 || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+display=:$number
 for _ in $(seq 50); do
   DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && break
   sleep 0.1

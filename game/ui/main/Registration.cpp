@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "game/ui/main/FlexibleUI.h"
 #include "game/ui/main/KeyBindingsMenu.h"
 #include "game/ui/main/MainMenuNew.h"

@@ -1,0 +1,156 @@
+// 500 bullets in flight through a town-sized block of buildings, one frame at a time.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/core/Events.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerWeapon.h"
+#include "game/projectiles/PlayerBullet.h"
+#include "game/runtime/Runtime.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace Korvex {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kBullets = 500;
+
+// Streets every 20 m with houses between them; bullets fly down the streets, past the walls.
+struct Town {
+  kx::PhysicsWorld physics;
+  kx::World world;
+  std::vector<PlayerBullet*> bullets;
+
+  Town() {
+    kx::Log::SetEcho(false);
+    physics.Attach(world);
+    kx::GameObject* ground = world.CreateGameObject("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<kx::BoxCollider>()->size = {400, 1, 400};
+    for (int x = -9; x <= 9; ++x)
+      for (int z = -9; z <= 9; ++z) {
+        kx::GameObject* house = world.CreateGameObject("House");
+        house->transform()->SetPosition({x * 20.0f + 10.0f, 5.0f, z * 20.0f + 10.0f});
+        house->AddComponent<kx::BoxCollider>()->size = {12, 10, 12};
+      }
+    world.Step(kFrame);
+    Fire();
+  }
+
+  void Fire() {
+    for (PlayerBullet* b : bullets) world.DestroyImmediate(b->gameObject());
+    bullets.clear();
+    for (int i = 0; i < kBullets; ++i) {
+      world.HoldAwake();
+      kx::GameObject* go = world.CreateGameObject("Bullet");
+      // Down the streets x = 20k along +z, at heights from knee to roof.
+      float x = static_cast<float>((i % 19) - 9) * 20.0f;
+      go->transform()->SetPosition({x, 0.5f + static_cast<float>(i % 9), -180.0f});
+      auto* b = go->AddComponent<PlayerBullet>();
+      b->speed = 100.0f;
+      b->lifeTime = 10.0f;
+      b->hitLayers = 1u;
+      world.ReleaseAwake();
+      bullets.push_back(b);
+    }
+    // Wake them as the frame loop would, so their start calls have run.
+    world.Step(0.0f);
+  }
+};
+
+// The bullets' own frame work: one segment test and a move each.
+void BM_BulletsInFlightOneFrame(benchmark::State& state) {
+  Town town;
+  int frames = 0;
+  for (auto _ : state) {
+    town.world.time().time += kFrame;
+    for (PlayerBullet* b : town.bullets) b->Update();
+    if (++frames == 180) {  // 3 s: well short of the far end of the streets
+      state.PauseTiming();
+      town.Fire();
+      frames = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["bullets"] = kBullets;
+}
+BENCHMARK(BM_BulletsInFlightOneFrame)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the world with those bullets: the loop's own cost around them included.
+void BM_WorldFrameWith500Bullets(benchmark::State& state) {
+  Town town;
+  int frames = 0;
+  for (auto _ : state) {
+    town.world.Step(kFrame);
+    if (++frames == 180) {
+      state.PauseTiming();
+      town.Fire();
+      frames = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_WorldFrameWith500Bullets)->Unit(benchmark::kMicrosecond);
+
+// The player holding the trigger in the town, magazine kept full: heap allocations of a frame with
+// no trigger, of a held frame between shots (the rate-of-fire gate closed) and of a frame that shoots.
+void BM_PlayerHoldsTheTriggerInTheTown(benchmark::State& state) {
+  kx::Log::SetEcho(false);
+  Runtime rt;
+  std::string error;
+  if (!rt.StartScene("ShooterTown", error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 90; ++i) rt.Step(kFrame);
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  PlayerWeapon* gun = player ? player->CurrentWeaponBehaviour() : nullptr;
+  if (!gun) {
+    state.SkipWithError("no gun in hand");
+    return;
+  }
+  // Warm up: the first shots fill the routine and contact lists.
+  for (int i = 0; i < 120; ++i) {
+    gun->BulletsInMag = gun->MagCapacity;
+    Nimbra::Events::FireRequested.Call();
+    rt.Step(kFrame);
+  }
+  for (int i = 0; i < 240; ++i) rt.Step(kFrame);  // every warm-up bullet is gone
+  kx::test::StartCountingAllocations();
+  long idle = 0, held = 0, shot = 0;
+  long idleFrames = 0, heldFrames = 0, shots = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    gun->BulletsInMag = gun->MagCapacity;
+    bool hold = (frame++ % 120) < 60;  // half a second on, half off
+    long before = kx::test::CountedAllocations();
+    if (hold) Nimbra::Events::FireRequested.Call();
+    rt.Step(kFrame);
+    long made = kx::test::CountedAllocations() - before;
+    if (!hold) {
+      idle += made;
+      ++idleFrames;
+    } else if (gun->BulletsInMag != gun->MagCapacity) {
+      shot += made;
+      ++shots;
+    } else {
+      held += made;
+      ++heldFrames;
+    }
+  }
+  kx::test::StopCountingAllocations();
+  auto per = [](long n, long d) { return d ? static_cast<double>(n) / static_cast<double>(d) : 0.0; };
+  state.counters["allocs/idle frame"] = per(idle, idleFrames);
+  state.counters["allocs/held frame"] = per(held, heldFrames);
+  state.counters["allocs/shot"] = per(shot, shots);
+}
+BENCHMARK(BM_PlayerHoldsTheTriggerInTheTown)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+}  // namespace
+}  // namespace Korvex
