@@ -8,9 +8,7 @@
 #include "engine/content/SceneBuilder.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
-#ifdef KX_CONTENT_HAS_UI
 #include "engine/ui/Graphics.h"
-#endif
 
 namespace kx::content {
 
@@ -21,11 +19,8 @@ namespace {
 // Screen-space interface trees belong on the "UI" layer: their sequences run in unscaled time
 // there, so screens keep animating while the game is paused. Every object of such a tree that is
 // on another layer is named.
-void CheckScreenSpaceLayers([[maybe_unused]] const GameObject* go, [[maybe_unused]] const std::string& file,
-                            [[maybe_unused]] const std::string& parentPath,
-                            [[maybe_unused]] bool inScreenSpace,
-                            [[maybe_unused]] std::vector<ContentError>& errors) {
-#ifdef KX_CONTENT_HAS_UI
+void CheckScreenSpaceLayers(const GameObject* go, const std::string& file, const std::string& parentPath,
+                            bool inScreenSpace, std::vector<ContentError>& errors) {
   std::string path = parentPath + "/" + go->Name();
   if (!inScreenSpace) {
     const auto* canvas = go->GetComponent<Canvas>();
@@ -40,7 +35,6 @@ void CheckScreenSpaceLayers([[maybe_unused]] const GameObject* go, [[maybe_unuse
   }
   for (const Transform* child : go->transform()->Children())
     CheckScreenSpaceLayers(child->gameObject(), file, path, inScreenSpace, errors);
-#endif
 }
 
 }  // namespace
