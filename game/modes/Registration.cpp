@@ -1,10 +1,13 @@
 #include "game/modes/Registration.h"
 
-#include "engine/content/ValueKinds.h"
+#include "game/modes/runner/Registration.h"
+#include "game/modes/showcase/Registration.h"
 
 namespace Korvex {
 
-// Each component of this folder is named here, beside its code, as it lands.
-void RegisterModeTypes(kx::content::Registry&) {}
+void RegisterModeTypes(kx::content::Registry& registry) {
+  RegisterRunnerTypes(registry);
+  RegisterShowcaseTypes(registry);
+}
 
 }  // namespace Korvex

@@ -1,0 +1,152 @@
+// The six runner levels as a player meets them: through their real content, keys and buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "game/modes/runner/RunnerControl.h"
+#include "game/player/PlayerBehaviour.h"
+#include "tests/game/modes/runner/RunnerFixture.h"
+
+namespace Korvex::test {
+namespace {
+
+const std::string M = "Korvex.UI.Menu.";
+
+class RunnerLevelsTest : public RunnerFixture {
+ protected:
+  GameControl* Control() { return Get<GameControl>("Runner Course/Game Control"); }
+  RunnerControl* Runner() { return Get<RunnerControl>("Runner Course/Runner"); }
+  void Key(kx::KeyCode k, bool down) {
+    rt->Input().Feed(kx::InputEvent::Key(rt->Input().Frame() + 1, k, down));
+  }
+  // The obstacle nearest to the runner that has not yet passed it, or none.
+  kx::Transform* Incoming() {
+    kx::Transform* best = nullptr;
+    for (Forward* f : rt->World().FindObjectsOfType<Forward>()) {
+      float z = f->transform()->Position().z;
+      if (z < 1.0f && (!best || z > best->Position().z)) best = f->transform();
+    }
+    return best;
+  }
+  // Keeps only the obstacle kind of that name.
+  void OnlyObstacle(const std::string& name) {
+    auto& list = Control()->obstacles;
+    std::erase_if(list, [&](const kx::Handle<kx::GameObject>& h) { return !h || h->Name() != name; });
+    ASSERT_EQ(list.size(), 1u) << name;
+  }
+  // Runs until the runner is hit, at most `seconds` of real time.
+  bool RunUntilHit(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+      if (GameControl::gameStopped) return true;
+      Step();
+    }
+    return GameControl::gameStopped;
+  }
+};
+
+TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceAndTheHardOnesAskForDucking) {
+  struct Case {
+    const char* scene;
+    bool duck;
+    size_t kinds;
+  };
+  const Case cases[] = {{"Scene", false, 1},  {"Scene2", false, 2},      {"DayMedium", false, 2},
+                        {"DayHard", true, 3}, {"NightMedium", false, 2}, {"NightHard", true, 3}};
+  float rate[6] = {};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    kx::Log::Clear();
+    Start(cases[i].scene);
+    ASSERT_NE(Control(), nullptr) << cases[i].scene;
+    ASSERT_NE(Runner(), nullptr) << cases[i].scene;
+    EXPECT_TRUE(Errors().empty()) << cases[i].scene << ": " << Errors()[0];
+    EXPECT_EQ(Runner()->canDuck, cases[i].duck) << cases[i].scene;
+    EXPECT_EQ(Control()->obstacles.size(), cases[i].kinds) << cases[i].scene;
+    EXPECT_FALSE(Active("Runner Course/Canvas/Restart"));
+    rate[i] = Control()->spawnRate;
+  }
+  EXPECT_LT(rate[3], rate[2]);  // day: hard spawns faster than medium
+  EXPECT_LT(rate[5], rate[4]);  // night likewise
+}
+
+TEST_F(RunnerLevelsTest, StandingStillTheRunnerIsHitTheGameStopsAndTheBestIsStored) {
+  Start("DayMedium");
+  ASSERT_TRUE(RunUntilHit(8.0f));
+  const int score = Control()->yourScore;
+  EXPECT_GT(score, 0);
+  EXPECT_EQ(kx::Time::TimeScale(), 0.0f);
+  EXPECT_TRUE(Active("Runner Course/Canvas/Restart"));
+  EXPECT_TRUE(Active("Runner Course/Canvas/Leave/Menu"));
+  EXPECT_EQ(kx::Prefs::GetInt("highScore"), score);
+
+  ClickAt(640, 480);  // Restart
+  Step();
+  EXPECT_EQ(kx::SceneManager::GetActiveScene().name, "DayMedium");
+  EXPECT_FALSE(GameControl::gameStopped);
+  EXPECT_EQ(kx::Time::TimeScale(), 1.0f);
+  EXPECT_FALSE(Active("Runner Course/Canvas/Restart"));
+  Step();
+  auto* best = Get<kx::Text>("Runner Course/Canvas/High Score");
+  EXPECT_EQ(best->text, "High Score: " + std::to_string(score));
+}
+
+TEST_F(RunnerLevelsTest, AJumpInTimeClearsALowObstacle) {
+  Start("Scene");
+  OnlyObstacle("Crate");
+  int cleared = 0;
+  kx::Transform* last = nullptr;
+  for (int i = 0; i < 60 * 8 && !GameControl::gameStopped; ++i) {
+    kx::Transform* next = Incoming();
+    if (next && next != last && next->Position().z > -8.0f) {
+      last = next;
+      ++cleared;
+      Key(kx::KeyCode::Space, true);
+      Step();
+      Key(kx::KeyCode::Space, false);
+    }
+    Step();
+  }
+  EXPECT_FALSE(GameControl::gameStopped);
+  EXPECT_GE(cleared, 3);
+}
+
+TEST_F(RunnerLevelsTest, OnTheHardLevelsOnlyDuckingGetsUnderTheHighBar) {
+  for (bool duck : {true, false}) {
+    GameControl::ResetForTests();
+    Start("NightHard");
+    OnlyObstacle("Bar");
+    if (duck) Key(kx::KeyCode::DownArrow, true);
+    const bool hit = RunUntilHit(7.0f);
+    EXPECT_EQ(hit, !duck) << "ducking: " << duck;
+    if (duck) {
+      EXPECT_TRUE(Runner()->IsDucking());
+      Key(kx::KeyCode::DownArrow, false);
+    }
+  }
+}
+
+TEST_F(RunnerLevelsTest, LeavingAfterAHitLetsTheShooterMenuStillStartALevel) {
+  Start("NightMedium");
+  ASSERT_TRUE(RunUntilHit(8.0f));
+  ClickAt(480, 570);  // Menu
+  ASSERT_TRUE(RunUntilScene("Menu", 5));
+  EXPECT_EQ(kx::Time::TimeScale(), 1.0f);
+
+  Start("NightMedium");
+  ASSERT_TRUE(RunUntilHit(8.0f));
+  Control()->changemenuscene("ShooterMenu");
+  ASSERT_TRUE(RunUntilScene("ShooterMenu", 5));
+  Press("Canvas/Menu", M + "Menu", "OnPlay");
+  Step();
+  Press("Canvas/WeaponChoose", M + "WeaponChoose", "OnPlay");
+  Step();
+  Press("Canvas/LocationChoose", M + "LocationChoose", "OnPlay");
+  ASSERT_TRUE(RunUntilScene("ShooterTown", 300));
+  Step(30);
+  ASSERT_NE(PlayerBehaviour::GetInstance(), nullptr);
+}
+
+}  // namespace
+}  // namespace Korvex::test
