@@ -285,12 +285,18 @@ unsigned CharacterController::Move(Vec3 displacement) {
     grounded_ = false;
     return flags_;
   }
-  physics_->SyncIfDirty();
+  PhysicsAccess::SyncIfDirty(*physics_);
   EnsureShapes(true);
 
   ColliderState& st = *state_;
-  Mover m{&physics_->impl(), st.sweepShape.get(),        st.object.get(),    this, gameObject()->Layer() & 31,
-          slopeLimit,        std::max(skinWidth, 1e-3f), builtHeight_ * 0.5f};
+  Mover m{&PhysicsAccess::Internals(*physics_),
+          st.sweepShape.get(),
+          st.object.get(),
+          this,
+          gameObject()->Layer() & 31,
+          slopeLimit,
+          std::max(skinWidth, 1e-3f),
+          builtHeight_ * 0.5f};
   Vec3 start = WorldCenter();
   Mover::Result r = m.Run(start, displacement, grounded_ ? std::max(stepOffset, 0.0f) : 0.0f);
   if (r.rejectStep) {
@@ -309,7 +315,7 @@ unsigned CharacterController::Move(Vec3 displacement) {
   flags_ = r.flags;
   grounded_ = (flags_ & CollisionBelow) != 0;
   velocity_ = dt > 0.0f ? delta / dt : Vec3::Zero();
-  if (st.inWorld) physics_->impl().PlaceStandalone(this);
+  if (st.inWorld) PhysicsAccess::Internals(*physics_).PlaceStandalone(this);
   return flags_;
 }
 

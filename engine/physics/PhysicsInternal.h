@@ -95,6 +95,20 @@ struct PhysicsAccess {
   static bool ShapeOutdated(const Collider* c) { return c->ShapeOutdated(); }
   static void ClearWorld(Collider* c) { c->physics_ = nullptr; }
   static void ClearWorld(Rigidbody* b) { b->physics_ = nullptr; }
+
+  // The world's side, for the components: joining, leaving, and bringing Bullet up to date.
+  template <class T>
+  static void Register(PhysicsWorld& w, T* component) {
+    w.Register(component);
+  }
+  template <class T>
+  static void Unregister(PhysicsWorld& w, T* component) {
+    w.Unregister(component);
+  }
+  static void MarkDirty(PhysicsWorld& w) { w.MarkDirty(); }
+  static void Sync(PhysicsWorld& w) { w.Sync(); }
+  static void SyncIfDirty(PhysicsWorld& w) { w.SyncIfDirty(); }
+  static PhysicsWorld::Impl& Internals(const PhysicsWorld& w) { return *w.impl_; }
 };
 
 // The collider a Bullet hit stands for; childIndex picks the part of a body's shape.
@@ -154,6 +168,10 @@ struct PhysicsWorld::Impl {
     Vec2 normal;  // from b towards a
   };
   std::vector<Pair2D> pairs2D, nextPairs2D, events2D;
+
+  // One bit per kind of query that has been given a NaN or infinite point or direction; each
+  // kind says so once.
+  uint32_t nonFiniteReported = 0;
 
   bool LayersCollide(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
   void AddStandalone(Collider* c);

@@ -63,7 +63,12 @@ class PhysicsWorld : public Subsystem {
   // A hash of every body's pose and velocity, to check that reruns match.
   uint64_t StateHash() const;
 
-  // Used by the physics components to join and leave.
+  // The Bullet side, defined in PhysicsInternal.h.
+  struct Impl;
+
+ private:
+  // The physics components join, leave and mark changes through PhysicsAccess.
+  friend struct PhysicsAccess;
   void Register(Collider* c);
   void Unregister(Collider* c);
   void Register(Rigidbody* b);
@@ -83,10 +88,6 @@ class PhysicsWorld : public Subsystem {
   }
   void MarkDirty() { dirty_ = true; }
 
-  struct Impl;
-  Impl& impl() const { return *impl_; }
-
- private:
   std::unique_ptr<Impl> impl_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   bool dirty_ = true;

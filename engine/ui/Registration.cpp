@@ -167,6 +167,7 @@ void RegisterUiTypes(Registry& r) {
       .Field("color", &Graphic::color)
       .Field("raycastTarget", &Graphic::raycastTarget);
   r.Component<Image>("Image", "Graphic")
+      .Field("sprite", &Image::sprite)
       .Field("type", &Image::type)
       .Field("fillMethod", &Image::fillMethod)
       .Field("fillOrigin", &Image::fillOrigin)

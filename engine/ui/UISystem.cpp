@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/ui/Gui.h"
 
 namespace kx {
@@ -44,6 +45,12 @@ FontPtr UISystem::GetFont(const std::string& path) {
   for (const FontEntry& e : fonts_)
     if (e.path == path) return e.font;
   FontPtr f = path.empty() ? nullptr : Font::Load(path);
+  // A font file that is there but damaged gives way to the built-in face; a missing one draws nothing.
+  if (!f && !path.empty() && path != kDefaultFontPath && RegularFileProblem(path).empty()) {
+    Log::Warning("Font '" + path + "' cannot be used; text is drawn with the built-in font " +
+                 kDefaultFontPath);
+    f = GetFont(kDefaultFontPath);
+  }
   fonts_.push_back({path, f});
   return f;
 }

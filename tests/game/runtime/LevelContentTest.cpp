@@ -154,19 +154,21 @@ TEST_F(ShooterTownTest, ThePlayerHasTheBodyTheAnimatorAndTheCapsuleItNeeds) {
   EXPECT_NEAR(hit->point.y, p->transform()->Position().y, 0.1f);
 }
 
-TEST_F(ShooterTownTest, ThePlayerStartsWithAPistolAndARifleWithTheRifleComingToHand) {
+// The player carries one gun of each kind the shooter menu offers, so any choice there can come to hand.
+TEST_F(ShooterTownTest, ThePlayerCarriesEveryMenuGunWithTheRifleComingToHandWhenNoneWasChosen) {
   auto& slots = Player()->weaponSettings.AllWeapons;
   ASSERT_EQ(slots.size(), 8u);
-  ASSERT_NE(slots[0].Get(), nullptr);
-  ASSERT_NE(slots[1].Get(), nullptr);
-  EXPECT_EQ(slots[0]->gameObject()->Tag(), "Pistol");
-  EXPECT_EQ(slots[1]->gameObject()->Tag(), "AssaultRifle");
-  for (size_t i = 2; i < slots.size(); ++i) EXPECT_EQ(slots[i].Get(), nullptr) << i;
+  const char* tags[] = {"Pistol", "AssaultRifle", "Shotgun", "SniperRifle"};
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_NE(slots[i].Get(), nullptr) << i;
+    EXPECT_EQ(slots[i]->gameObject()->Tag(), tags[i]);
+  }
+  for (size_t i = 4; i < slots.size(); ++i) EXPECT_EQ(slots[i].Get(), nullptr) << i;
   // The change animation brings the rifle out; the pistol stays holstered.
   Simulate(1.5f);
   EXPECT_EQ(Player()->CurrentWeaponBehaviour(), slots[1].Get());
   EXPECT_TRUE(slots[1]->gameObject()->activeSelf());
-  EXPECT_FALSE(slots[0]->gameObject()->activeSelf());
+  for (size_t i : {0u, 2u, 3u}) EXPECT_FALSE(slots[i]->gameObject()->activeSelf()) << i;
 }
 
 TEST_F(ShooterTownTest, EveryGunHasItsMuzzleGripScopePointSoundFlashAndBullet) {
@@ -219,7 +221,7 @@ TEST_F(ShooterTownTest, WalkingIntoALyingGunPutsItInTheFirstEmptySlot) {
     cc->Move(d.Normalized() * 0.1f);
     Step();
   }
-  EXPECT_EQ(Player()->weaponSettings.AllWeapons[2].Get(), shotgun->GetComponent<Korvex::PlayerWeapon>());
+  EXPECT_EQ(Player()->weaponSettings.AllWeapons[4].Get(), shotgun->GetComponent<Korvex::PlayerWeapon>());
   EXPECT_EQ(shotgun->transform()->Parent(), Player()->transform()->FindDeep("WeaponHolder"));
 }
 

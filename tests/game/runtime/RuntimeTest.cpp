@@ -9,7 +9,9 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UISystem.h"
+#include "game/player/PlayerBehaviour.h"
 #include "game/runtime/Runtime.h"
+#include "game/ui/menu/GameManager.h"
 
 namespace Korvex {
 namespace {
@@ -100,6 +102,34 @@ TEST(Runtime, ASecondGameInTheSameProcessStartsCleanly) {
   for (int i = 0; i < 10; ++i) second.Step(1.0f / 60.0f);
   for (const kx::LogEntry& e : kx::Log::Entries()) EXPECT_NE(e.level, kx::LogLevel::Exception) << e.message;
   EXPECT_EQ(kx::Log::ErrorCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Korvex
+
+namespace Korvex {
+namespace {
+
+TEST(Runtime, FallingOffTheTownEndsTheGameAtTheKillPlane) {
+  kx::Log::SetEcho(false);
+  kx::Log::Clear();
+  GameManager::ResetForTests();
+  std::string error;
+  Runtime rt;
+  ASSERT_TRUE(rt.StartScene("ShooterTown", error)) << error;
+  for (int i = 0; i < 5; ++i) rt.Step(1.0f / 60.0f);
+  kx::GameObject* go = rt.World().Find("Player");
+  ASSERT_NE(go, nullptr);
+  auto* player = go->GetComponent<PlayerBehaviour>();
+  ASSERT_NE(player, nullptr);
+  // Off the edge of the town, just above the floor of the world.
+  go->transform()->SetPosition({5000.0f, -29.0f, 5000.0f});
+  EXPECT_FALSE(GameManager::IsGameFinished());
+  for (int i = 0; i < 60 && player->IsAlive(); ++i) rt.Step(1.0f / 60.0f);
+  EXPECT_FALSE(player->IsAlive());
+  EXPECT_LT(go->transform()->Position().y, -30.0f);
+  EXPECT_TRUE(GameManager::IsGameFinished());
+  GameManager::ResetForTests();
 }
 
 }  // namespace
