@@ -20,6 +20,12 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSoldiers = 30;
 
+// One frame in which the player is shot at but never killed, so the soldiers keep working.
+void Frame(Korvex::Runtime& rt) {
+  if (auto* p = Korvex::PlayerBehaviour::GetInstance()) p->hp = Korvex::PlayerBehaviour::MaxHP;
+  rt.Step(kFrame);
+}
+
 // The level without its own soldiers, then thirty: ten patrolling the north street, ten standing
 // in the cross street and ten spread over the east side, with the player in the south where some
 // see it, some hear it and some do not. A few seconds in, every kind of state is running.
@@ -51,11 +57,8 @@ std::vector<Korvex::EnemyBehaviour*> Populate(Korvex::Runtime& rt) {
       for (kx::Transform* t : route) e->PatrollingSettings.Waypoints.push_back({t, 1.0f});
     soldiers.push_back(e);
   }
-  if (auto* p = Korvex::PlayerBehaviour::GetInstance()) {
-    p->hp = 1e9f;  // fought over, never killed: the soldiers keep working
-    p->transform()->SetPosition({0, 0.05f, -8});
-  }
-  for (int i = 0; i < 180; ++i) rt.Step(kFrame);
+  if (auto* p = Korvex::PlayerBehaviour::GetInstance()) p->transform()->SetPosition({0, 0.05f, -8});
+  for (int i = 0; i < 180; ++i) Frame(rt);
   return soldiers;
 }
 
@@ -87,7 +90,7 @@ void BM_ShooterTownFrameWithThirtySoldiers(benchmark::State& state) {
   kx::Log::SetEcho(false);
   Korvex::Runtime rt;
   Populate(rt);
-  for (auto _ : state) rt.Step(kFrame);
+  for (auto _ : state) Frame(rt);
   state.counters["objects"] = static_cast<double>(rt.World().ObjectCount());
 }
 BENCHMARK(BM_ShooterTownFrameWithThirtySoldiers)->Unit(benchmark::kMicrosecond);
