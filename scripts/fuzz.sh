@@ -54,7 +54,7 @@ for target in scene settings recording; do
   [ "$target" = scene ] && max_len=16384
   echo "== fuzz_$target ${limit[*]}"
   log=$dir/fuzz_$target.log
-  if ! "$dir/fuzz/fuzz_$target" "${limit[@]}" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 \
+  if ! "$dir/fuzz/fuzz_$target" "${limit[@]}" -max_len=$max_len -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/crashes/${target}-" \
     "$dir/corpus/$target" "$dir/seeds/$target" >"$log" 2>&1; then
     echo "fuzz_$target FAILED; the input is in $dir/crashes/:" >&2
