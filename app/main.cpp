@@ -44,9 +44,19 @@ bool WriteState(const std::string& path, const nlohmann::json& state, std::strin
   return kx::WriteWholeFile(path, state.dump(2) + "\n", why);
 }
 
+// $XDG_CACHE_HOME/korvex, else ~/.cache/korvex; empty when neither is known.
+std::string ProgramCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/korvex";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/korvex";
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto started = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto parsed = korvex::ParseOptions(args, error);
@@ -86,6 +96,7 @@ int main(int argc, char** argv) {
       std::cerr << "korvex: cannot open a window: " << error << "\n";
       return 1;
     }
+    runtime.Render().SetProgramCacheDir(ProgramCacheDir());
     if (std::string e = runtime.Render().AttachWindow(*window); !e.empty()) {
       std::cerr << "korvex: cannot start the renderer: " << e << "\n";
       return 1;
@@ -135,6 +146,12 @@ int main(int argc, char** argv) {
     }
     runtime.Step(dt);
     ++frame;
+    if (frame == 1 && runtime.Render().HasWindow()) {
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+      kx::Log::Info("first frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start (" +
+                    std::to_string(runtime.Render().ProgramsCompiled()) + " shader programs built, " +
+                    std::to_string(runtime.Render().ProgramsFromCache()) + " from the cache)");
+    }
     if (!opt.headless) {
       double target = kx::Application::TargetFrameSeconds();
       double spent = std::chrono::duration<double>(Clock::now() - now).count();

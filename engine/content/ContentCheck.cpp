@@ -8,10 +8,36 @@
 #include "engine/content/SceneBuilder.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Graphics.h"
 
 namespace kx::content {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Screen-space interface trees belong on the "UI" layer: their sequences run in unscaled time
+// there, so screens keep animating while the game is paused. Every object of such a tree that is
+// on another layer is named.
+void CheckScreenSpaceLayers(const GameObject* go, const std::string& file, const std::string& parentPath,
+                            bool inScreenSpace, std::vector<ContentError>& errors) {
+  std::string path = parentPath + "/" + go->Name();
+  if (!inScreenSpace) {
+    const auto* canvas = go->GetComponent<Canvas>();
+    inScreenSpace = canvas && canvas->renderMode != Canvas::RenderMode::WorldSpace;
+  }
+  if (inScreenSpace && go->Layer() != Layers::UI) {
+    std::string layer(Layers::LayerToName(go->Layer()));
+    errors.push_back({file, 0, 0, path, "", "",
+                      "screen-space UI is on layer \"" +
+                          (layer.empty() ? std::to_string(go->Layer()) : layer) +
+                          "\", not \"UI\" (its animations would stop while the game is paused)"});
+  }
+  for (const Transform* child : go->transform()->Children())
+    CheckScreenSpaceLayers(child->gameObject(), file, path, inScreenSpace, errors);
+}
+
+}  // namespace
 
 std::vector<std::string> CheckAllContent(const std::string& contentDir) {
   Registry* r = Registry::Active();
@@ -67,6 +93,7 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
           b.Finish();
         }
         errors = std::move(b.Errors());
+        for (const GameObject* root : b.Roots()) CheckScreenSpaceLayers(root, file, "", false, errors);
         if (b.parsed()) {
           std::vector<GameObject*> roots = b.Roots();
           for (const SceneCheck& check : registry.SceneChecks()) check(file, roots, errors);
@@ -74,7 +101,8 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
         // Staged objects are thrown away; the scratch world never runs.
         for (GameObject* root : b.Roots()) scratch.DestroyImmediate(root);
       } else if (folder == "templates") {
-        lib.Template(file, &errors);
+        if (const GameObject* t = lib.Template(file, &errors))
+          CheckScreenSpaceLayers(t, file, "", false, errors);
       } else if (folder == "data") {
         std::string text, why;
         Json doc;

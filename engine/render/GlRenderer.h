@@ -13,9 +13,9 @@ struct RenderSystem::Backend {
 
   Backend();
   ~Backend();
-  std::string Init(Window& window);
-  void DrawFrame(const Scene& scene, int width, int height, const UIDrawList* ui, const UIDrawList* system,
-                 RenderStats& stats);
+  std::string Init(Window& window, const std::string& programCacheDir);
+  void DrawFrame(const Scene& scene, int width, int height, float scale, const UIDrawList* ui,
+                 const UIDrawList* system, RenderStats& stats);
   void Finish();
   void ReadPixels(FrameCapture& out, int width, int height);
 };

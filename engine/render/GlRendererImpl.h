@@ -51,6 +51,7 @@ struct GpuMesh {
 struct GpuTexture {
   GLuint id = 0;
   uint32_t version = 0;
+  int reduction = 0;  // halvings it was uploaded with; a new quality setting uploads it again
 };
 
 struct Instance {
@@ -68,14 +69,14 @@ enum LitVariant : uint32_t {
   kVariantShadows = 1u << 1,
   kVariantTextured = 1u << 2,
   kVariantSpecular = 1u << 3,
-  kVariantPointLights = 1u << 4,
   kVariantSecondSun = 1u << 5,
-  kVariantFogShift = 6,
+  kVariantSoftShadows = 1u << 6,
+  kVariantFogShift = 7,
 };
 
 // The lights of one camera's frame.
 struct FrameLights {
-  bool hasSun = false, hasSecondSun = false;
+  bool hasSun = false, hasSecondSun = false, softShadows = false;
   Vec3 sunDir, sun2Dir;
   Color sunColor, sun2Color;
   struct Point {
@@ -114,7 +115,8 @@ struct DrawGroup {
   const Material* material = nullptr;  // any member of the group, for its shared fields
   float sortDistance = 0.0f;           // opaque: the nearest member; transparent: the farthest
   std::vector<Instance> instances;
-  std::vector<Instance> casters;
+  std::vector<Instance> casters;        // moving: drawn into the shadow map every frame
+  std::vector<Instance> staticCasters;  // still: kept in the cached map
 };
 
 struct Plane {
@@ -148,6 +150,10 @@ struct RenderSystem::Backend::Impl {
 
   Window* window = nullptr;
   bool gles = false;
+  std::string driver;    // version and renderer, part of every cached binary's key
+  std::string cacheDir;  // empty: no program cache
+  int binaryFormats = 0;
+  int programsCompiled = 0, programsFromCache = 0;
   uint32_t serial = 0;
   Program depth, skyProgram, fx, ui;
   std::unordered_map<uint32_t, Program> litPrograms;  // by variant, built when first drawn
@@ -161,7 +167,16 @@ struct RenderSystem::Backend::Impl {
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint whiteTex = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 2048;
+  // The still casters' map, redrawn only when the map moves or they change.
+  GLuint staticShadowFbo = 0, staticShadowTex = 0, staticCasterVbo = 0;
+  Mat4 staticLightVP;
+  size_t staticSignature = 0;
+  bool staticValid = false;
+  GLuint sampledShadowTex = 0;  // the map the mesh programs read this frame
+  int shadowSize = 1024;
+  GLuint targetFbo = 0;  // where the 3D view is drawn: the window, or the scaled view
+  GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
+  int scaledWidth = 0, scaledHeight = 0;
   std::vector<GpuMesh> meshes;
   std::vector<GpuTexture> textures;
   std::vector<std::weak_ptr<Texture>> textureOwners;
@@ -171,6 +186,7 @@ struct RenderSystem::Backend::Impl {
   std::vector<size_t> order;
   std::vector<size_t> starts;
   std::vector<Instance> instanceData;
+  std::vector<Instance> casterData;
   std::vector<FxVertex> fxVerts;
   std::vector<uint32_t> fxIndices;
   std::vector<RibbonVertex> ribbon;
@@ -179,7 +195,11 @@ struct RenderSystem::Backend::Impl {
   int frame = 0;
 
   ~Impl();
-  std::string Compile(Program& p, const char* vs, const char* fs, const char* what);
+  // Builds a program, from the cache folder when it holds this driver's binary of the same source.
+  std::string Compile(Program& p, const char* vs, const char* fs, const char* what,
+                      const std::string& defines = {});
+  // Builds a program on its first use; false (logged once) when it does not build.
+  bool Ensure(Program& p, const char* vs, const char* fs, const char* what);
   GLuint TextureFor(const Texture* t, bool reduce);
   GpuMesh* MeshFor(Mesh* m);
   void DrawCamera(const Scene& scene, Camera* cam, int width, int height, RenderStats& stats);
@@ -188,14 +208,16 @@ struct RenderSystem::Backend::Impl {
   void GatherLights(const Scene& scene, Camera* cam);
   // The nearest point lights whose reach touches a sphere, in index order.
   void ChooseLights(Vec3 centre, float radius, std::array<int8_t, glr::kMaxObjectLights>& out);
+  bool EnsureScaledTarget(int width, int height);
   void DrawSky(const Mat4& viewProj, Vec3 eye, RenderStats& stats);
   // The program for a variant, built on first use; null when it does not build.
   Program* LitProgram(uint32_t variant);
-  void DrawShadowMap(const Mat4& lightVP, RenderStats& stats);
+  void DrawShadowMap(const Mat4& lightVP, size_t staticSignature, RenderStats& stats);
+  void DrawCasters(GLuint buffer, std::vector<Instance>& data, bool still, RenderStats& stats);
   void DrawEffects(const Scene& scene, const Mat4& viewProj, Vec3 eye, Vec3 camRight, Vec3 camUp,
                    uint32_t mask, RenderStats& stats);
   void DrawUi(const UIDrawList& list, int width, int height, RenderStats& stats);
-  void BindInstances(size_t first);
+  void BindInstances(size_t first, GLuint buffer = 0);
 };
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRendererImpl.h"
+#include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -42,6 +43,11 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
 using glr::Plane;
 using glr::SetMat;
 
+namespace {
+// Frames a caster must stand still before it is drawn into the cached shadow map.
+constexpr int kStillFrames = 30;
+}  // namespace
+
 void RenderSystem::Backend::Impl::ChooseLights(Vec3 centre, float radius,
                                                std::array<int8_t, glr::kMaxObjectLights>& out) {
   out.fill(-1);
@@ -62,7 +68,7 @@ void RenderSystem::Backend::Impl::ChooseLights(Vec3 centre, float radius,
 
 void RenderSystem::Backend::Impl::GatherLights(const Scene& scene, Camera* cam) {
   glr::FrameLights& f = frameLights;
-  f.hasSun = f.hasSecondSun = false;
+  f.hasSun = f.hasSecondSun = f.softShadows = false;
   f.sunColor = f.sun2Color = Color::Black();
   f.points.clear();
   // The shadowed sun goes first, so the programs' first sun is the one the map was drawn for.
@@ -86,6 +92,7 @@ void RenderSystem::Backend::Impl::GatherLights(const Scene& scene, Camera* cam) 
     f.hasSun = true;
     f.sunDir = suns[0]->transform()->Forward();
     f.sunColor = suns[0]->color * suns[0]->intensity;
+    f.softShadows = suns[0]->shadows == LightShadows::Soft;
   }
   if (suns[1]) {
     f.hasSecondSun = true;
@@ -97,7 +104,7 @@ void RenderSystem::Backend::Impl::GatherLights(const Scene& scene, Camera* cam) 
 void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, bool transparentPass,
                                              const Mat4& lightVP, bool shadowOn, RenderStats& stats) {
   gl::ActiveTexture(GL_TEXTURE1);
-  gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+  gl::BindTexture(GL_TEXTURE_2D, sampledShadowTex);
   gl::ActiveTexture(GL_TEXTURE0);
   size_t at = 0;
   std::vector<size_t>& idx = order;
@@ -139,9 +146,8 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     if (m.mainTexture) variant |= glr::kVariantTextured;
     if (!m.unlit) {
       variant |= glr::kVariantLit;
-      if (shadowOn) variant |= glr::kVariantShadows;
+      if (shadowOn) variant |= glr::kVariantShadows | (fl.softShadows ? glr::kVariantSoftShadows : 0u);
       if (m.specular > 0.0f && fl.hasSun) variant |= glr::kVariantSpecular;
-      if (pointCount > 0) variant |= glr::kVariantPointLights;
       if (fl.hasSecondSun) variant |= glr::kVariantSecondSun;
     }
     Program* p = LitProgram(variant);
@@ -158,6 +164,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
         // Into texture space here, so the vertex stage hands the compare its coordinates as they are.
         Mat4 bias = Mat4::TRS({0.5f, 0.5f, 0.5f}, Quat::Identity(), {0.5f, 0.5f, 0.5f});
         SetMat(p->U("uLightViewProj"), bias * lightVP);
+        gl::Uniform1f(p->U("uShadowTexel"), 1.0f / static_cast<float>(shadowSize));
       }
       gl::Uniform3f(p->U("uEye"), eye.x, eye.y, eye.z);
       gl::Uniform3f(p->U("uAmbient"), amb.r, amb.g, amb.b);
@@ -177,7 +184,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
       gl::Uniform4f(p->U("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     if (variant & glr::kVariantSpecular)
       gl::Uniform2f(p->U("uSpec"), m.specular, std::max(1.0f, m.shininess) * 0.25f);
-    if (variant & glr::kVariantPointLights) {
+    if (variant & glr::kVariantLit) {
       std::array<float, 4 * glr::kMaxObjectLights> pos{};
       std::array<float, 3 * glr::kMaxObjectLights> col{};
       for (size_t k = 0; k < static_cast<size_t>(pointCount); ++k) {
@@ -210,6 +217,7 @@ void RenderSystem::Backend::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, Render
   gl::DepthFunc(GL_LEQUAL);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_CULL_FACE);
+  if (!Ensure(skyProgram, glr::kSkyVertex, glr::kSkyFragment, "sky")) return;
   gl::UseProgram(skyProgram.id);
   SetMat(skyProgram.U("uInvViewProj"), viewProj.Inverse());
   gl::Uniform3f(skyProgram.U("uEye"), eye.x, eye.y, eye.z);
@@ -227,7 +235,8 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
                                              RenderStats& stats) {
   int vx = static_cast<int>(cam->rect.x * static_cast<float>(width));
   int vy = static_cast<int>(cam->rect.y * static_cast<float>(height));
-  int vw = cam->pixelWidth(), vh = cam->pixelHeight();
+  int vw = std::max(1, Mathf::RoundToInt(static_cast<float>(width) * Mathf::Clamp01(cam->rect.width)));
+  int vh = std::max(1, Mathf::RoundToInt(static_cast<float>(height) * Mathf::Clamp01(cam->rect.height)));
   gl::Viewport(vx, vy, vw, vh);
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(vx, vy, vw, vh);
@@ -269,6 +278,7 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
   for (DrawGroup& g : groups) {
     g.instances.clear();
     g.casters.clear();
+    g.staticCasters.clear();
     g.sortDistance = 0.0f;
   }
   // The shadowed light: the first directional light that asks for shadows.
@@ -284,24 +294,37 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
   Vec3 shadowCentre;
   float shadowRadius = 0.0f;
   if (shadowOn) {
-    shadowRadius = shadowDistance * 0.5f;
-    shadowCentre = eye + ct->Forward() * shadowRadius;
+    // The map covers the shadowed stretch ahead of the camera, its centre snapped to a grid of an
+    // eighth of its reach (enlarged by that much) so it stays put, and the still casters' map with
+    // it, while the camera moves within a cell.
+    float reach = shadowDistance * 0.5f;
+    float cell = reach / 8.0f;
+    shadowRadius = reach + cell;
     Quat lr = sun->transform()->Rotation();
     Vec3 dir = lr * Vec3::Forward();
     float back = shadowRadius + 100.0f;
+    Mat4 lightRot = Mat4::View(Vec3::Zero(), lr);
+    Vec3 lc = lightRot.MultiplyPoint3x4(eye + ct->Forward() * reach);
+    lc.x = std::round(lc.x / cell) * cell;
+    lc.y = std::round(lc.y / cell) * cell;
+    lc.z = std::round(lc.z / cell) * cell;
+    shadowCentre = lr * lc;
     Mat4 lv = Mat4::View(shadowCentre - dir * back, lr);
-    // Snap the centre to whole shadow texels so edges do not crawl as the camera moves.
-    float texel = 2.0f * shadowRadius / static_cast<float>(shadowSize);
-    Vec3 lc = lv.MultiplyPoint3x4(shadowCentre);
-    float sx = std::round(lc.x / texel) * texel - lc.x, sy = std::round(lc.y / texel) * texel - lc.y;
-    Mat4 snap = Mat4::TRS({sx, sy, 0.0f}, Quat::Identity(), Vec3::One());
     lightVP = Mat4::Orthographic(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 0.1f,
                                  back + shadowRadius + 100.0f) *
-              snap * lv;
+              lv;
   }
+  size_t staticSig = 0;
+  int frameNo = frame;
   for (MeshRenderer* r : scene.meshes) {
     if (!r->mesh || !((cam->cullingMask >> (r->gameObject()->Layer() & 31)) & 1u)) continue;
     Mat4 model = r->transform()->LocalToWorldMatrix();
+    MeshRenderer::DrawTrack& track = r->drawTrack;
+    if (!track.seen || std::memcmp(&track.model, &model, sizeof(Mat4)) != 0) {
+      track.movedFrame = track.seen ? frameNo : frameNo - kStillFrames;
+      track.model = model;
+      track.seen = true;
+    }
     Bounds wb = r->WorldBounds();
     float radius = wb.extents.Magnitude();
     bool inView = SphereVisible(planes, wb.center, radius);
@@ -334,20 +357,24 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
     } else {
       ++stats.culled;
     }
-    if (casts) g.casters.push_back(inst);
+    if (casts) {
+      // A caster that has not moved for a while joins the cached map.
+      if (frameNo - track.movedFrame >= kStillFrames) {
+        g.staticCasters.push_back(inst);
+        staticSig =
+            (staticSig ^ std::hash<const void*>()(r)) * 1099511628211u + std::hash<const void*>()(&mat);
+      } else {
+        g.casters.push_back(inst);
+      }
+    }
   }
   instanceData.clear();
   for (DrawGroup& g : groups) instanceData.insert(instanceData.end(), g.instances.begin(), g.instances.end());
 
   if (shadowOn) {
-    DrawShadowMap(lightVP, stats);
+    DrawShadowMap(lightVP, staticSig, stats);
     gl::Viewport(vx, vy, vw, vh);
     gl::Enable(GL_SCISSOR_TEST);
-    instanceData.resize(instanceData.size() - [&] {
-      size_t n = 0;
-      for (DrawGroup& g : groups) n += g.casters.size();
-      return n;
-    }());
   }
   gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Instance)),

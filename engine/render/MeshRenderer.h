@@ -25,6 +25,13 @@ class MeshRenderer : public RenderComponent {
 
   // World-space bounds of the mesh under the object's transform.
   Bounds WorldBounds() const;
+
+  // The renderer's own record of where this was last drawn, to tell still casters from moving ones.
+  struct DrawTrack {
+    Mat4 model;
+    int movedFrame = -1;
+    bool seen = false;
+  } drawTrack;
 };
 
 // A new object with a primitive mesh and a fresh default material.

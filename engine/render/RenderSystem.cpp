@@ -12,6 +12,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlRendererImpl.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -31,13 +32,20 @@ RenderSystem::~RenderSystem() = default;
 
 std::string RenderSystem::AttachWindow(Window& window) {
   auto backend = std::make_unique<Backend>();
-  std::string error = backend->Init(window);
+  std::string error = backend->Init(window, programCacheDir_);
   if (!error.empty()) return "renderer: " + error;
   backend_ = std::move(backend);
   window_ = &window;
   Log::Info("renderer: " + window.Description());
   return {};
 }
+
+int RenderSystem::ProgramsCompiled() const { return backend_ ? backend_->impl->programsCompiled : 0; }
+bool RenderSystem::CachesPrograms() const {
+  return backend_ && !backend_->impl->cacheDir.empty() && backend_->impl->binaryFormats > 0 &&
+         gl::GetProgramBinary && gl::ProgramBinary;
+}
+int RenderSystem::ProgramsFromCache() const { return backend_ ? backend_->impl->programsFromCache : 0; }
 
 void RenderSystem::DetachWindow() {
   backend_.reset();
@@ -141,7 +149,8 @@ void RenderSystem::Render(World& world) {
   systemOverlay_.Clear();
   Advertisement::AppendOverlay(systemOverlay_, static_cast<float>(w), static_cast<float>(h),
                                world.time().unscaledTime);
-  backend_->DrawFrame(scene_, w, h, ui, systemOverlay_.commands.empty() ? nullptr : &systemOverlay_, stats_);
+  backend_->DrawFrame(scene_, w, h, scale_.Current(), ui,
+                      systemOverlay_.commands.empty() ? nullptr : &systemOverlay_, stats_);
   if (captureNext_) {
     captureNext_ = false;
     backend_->ReadPixels(capture_, w, h);

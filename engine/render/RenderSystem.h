@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderScale.h"
 #include "engine/scene/World.h"
 #include "engine/ui/DrawList.h"
 
@@ -27,6 +28,9 @@ struct RenderStats {
   int triangles = 0;
   int particles = 0;
   int lines = 0;
+  int shadowRedraws = 0;
+  int viewWidth = 0,
+      viewHeight = 0;  // the 3D view's drawn size  // times the still casters' shadow map was drawn afresh
 };
 
 struct FrameCapture {
@@ -46,6 +50,13 @@ class RenderSystem : public Subsystem {
   // Starts drawing into the window. Empty on success, else a one-line reason (shaders that do not
   // build, a missing entry point).
   std::string AttachWindow(Window& window);
+  // Where linked shader programs are kept between runs (none by default); set before AttachWindow.
+  void SetProgramCacheDir(std::string dir) { programCacheDir_ = std::move(dir); }
+  // Programs built from source and loaded from the cache since the window was attached.
+  int ProgramsCompiled() const;
+  int ProgramsFromCache() const;
+  // Whether programs go to the cache folder: one is set and the driver hands out binaries.
+  bool CachesPrograms() const;
   void DetachWindow();
   bool HasWindow() const { return backend_ != nullptr; }
 
@@ -72,6 +83,14 @@ class RenderSystem : public Subsystem {
   bool swapBuffers = true;
 
   const RenderStats& Stats() const { return stats_; }
+
+  // The 3D view's resolution as a fraction of the window's (the UI stays at full size).
+  RenderScale& Scale() { return scale_; }
+  const RenderScale& Scale() const { return scale_; }
+  // The last frame's work time against its target, for the dynamic scale; called by the frame loop.
+  void ReportFrameWork(double workSeconds, double targetSeconds) {
+    scale_.Update(workSeconds, targetSeconds);
+  }
 
   void Render(World& world) override;
   void OnComponentDestroyed(Component* c) override;
@@ -103,6 +122,8 @@ class RenderSystem : public Subsystem {
   int capturesWritten_ = 0;
   FrameCapture capture_;
   RenderStats stats_;
+  RenderScale scale_;
+  std::string programCacheDir_;
 };
 
 // Box-filters RGBA8 pixels down by 2^reduction per side (never below 1 pixel), as texture uploads do

@@ -110,6 +110,7 @@ void UISystem::Visit(Transform* t, const ElementLayout& parent, int sortingOrder
 const UIDrawList& UISystem::BuildDrawList() {
   drawList_.Clear();
   DrawLabels();
+  DrawWorldCanvases();
   CollectNodes();
   DrawContext ctx;
   ctx.list = &drawList_;
@@ -145,6 +146,53 @@ void UISystem::DrawLabels() {
       drawList_.AddQuad(c, q.uvs, q.color, q.texture, true);
     }
   }
+}
+
+// A world-space canvas is laid out in its own units (1 per canvas unit before the object's scale),
+// then every vertex is carried through the canvas transform and the projector onto the screen.
+void UISystem::DrawWorldCanvases() {
+  if (!labelProjector_ || !world_) return;
+  for (GameObject* g : world_->Objects()) {
+    if (!g || !g->activeInHierarchy()) continue;
+    Canvas* c = g->GetComponent<Canvas>();
+    if (!c || !c->isActiveAndEnabled() || c->renderMode != Canvas::RenderMode::WorldSpace) continue;
+    Transform* t = g->transform();
+    if (RootCanvasOf(t) != c) continue;
+    ElementLayout root;
+    auto* rt = dynamic_cast<RectTransform*>(t);
+    root.rect = rt ? rt->GetRect() : Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    root.canvas = c;
+    nodes_.clear();
+    for (const auto& comp : g->Components())
+      if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->isActiveAndEnabled())
+        nodes_.push_back({gr, root, c->sortingOrder});
+    for (Transform* ch : t->Children()) Visit(ch, root, c->sortingOrder);
+    size_t v0 = drawList_.vertices.size(), i0 = drawList_.indices.size(), c0 = drawList_.commands.size();
+    uint32_t lastCount = c0 > 0 ? drawList_.commands.back().indexCount : 0;
+    DrawContext ctx;
+    ctx.list = &drawList_;
+    ctx.ui = this;
+    for (const Node& n : nodes_) {
+      ctx.layout = &n.layout;
+      n.graphic->Populate(ctx);
+    }
+    bool visible = true;
+    for (size_t i = v0; i < drawList_.vertices.size() && visible; ++i) {
+      UIVertex& v = drawList_.vertices[i];
+      Vec2 screen;
+      float ppu = 0.0f;
+      visible = labelProjector_(t->TransformPoint({v.pos.x, v.pos.y, 0.0f}), screen, ppu);
+      v.pos = screen;
+    }
+    if (!visible) {
+      // Partly behind the camera: the canvas is left out whole.
+      drawList_.vertices.resize(v0);
+      drawList_.indices.resize(i0);
+      drawList_.commands.resize(c0);
+      if (c0 > 0) drawList_.commands.back().indexCount = lastCount;
+    }
+  }
+  nodes_.clear();
 }
 
 void UISystem::RaycastAll(Vec2 p, std::vector<RaycastResult>& results) {

@@ -2,10 +2,11 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/player/KillPlane.h"
 #include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerMenuWeapon.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/WeaponPickUp.h"
 #include "game/player/WeaponSway.h"
@@ -166,6 +167,7 @@ void RegisterPlayerTypes(kx::content::Registry& r) {
       out.push_back(std::move(e));
     }
   });
+  r.Component<PlayerMenuWeapon>("Korvex.PlayerMenuWeapon");
   r.Component<WeaponSway>("Korvex.WeaponSway", "Nimbra.Core.Base")
       .Field("_amount", &WeaponSway::_amount)
       .Field("_maxAmount", &WeaponSway::_maxAmount)

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UISystem.h"
@@ -38,6 +39,47 @@ TEST(Runtime, ThreeDLabelsAreDrawnWhereTheMainCameraSeesThem) {
   // Behind the camera it is not drawn.
   label->transform()->SetPosition({0, 0, -10});
   EXPECT_TRUE(rt.UI().BuildDrawList().vertices.empty());
+}
+
+TEST(Runtime, WorldSpaceCanvasesAreDrawnInTheSceneByTheirTransform) {
+  kx::Log::SetEcho(false);
+  Runtime rt;
+  kx::GameObject* cam = rt.World().CreateGameObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<kx::Camera>();
+  // A 100 x 10 unit bar at 1 cm per unit, 10 m ahead and 1 m to the right.
+  kx::GameObject* bar = rt.World().CreateGameObject("Bar", true);
+  auto* rect = dynamic_cast<kx::RectTransform*>(bar->transform());
+  ASSERT_NE(rect, nullptr);
+  rect->anchorMin = rect->anchorMax = {0, 0};
+  rect->sizeDelta = {100, 10};
+  bar->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+  bar->transform()->SetPosition({1, 0, 10});
+  bar->AddComponent<kx::Canvas>()->renderMode = kx::Canvas::RenderMode::WorldSpace;
+  bar->AddComponent<kx::Image>();
+  auto bounds = [&](kx::Vec2& lo, kx::Vec2& hi) {
+    const kx::UIDrawList& list = rt.UI().BuildDrawList();
+    lo = {1e9f, 1e9f};
+    hi = {-1e9f, -1e9f};
+    for (const kx::UIVertex& v : list.vertices) {
+      lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y)};
+      hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y)};
+    }
+    return !list.vertices.empty();
+  };
+  kx::Vec2 lo, hi;
+  ASSERT_TRUE(bounds(lo, hi));
+  kx::Vec3 centre = cam->GetComponent<kx::Camera>()->WorldToScreenPoint({1, 0, 10});
+  EXPECT_NEAR((lo.x + hi.x) * 0.5f, centre.x, 2.0f);
+  EXPECT_NEAR((lo.y + hi.y) * 0.5f, centre.y, 2.0f);
+  float faceOn = hi.x - lo.x;
+  EXPECT_GT(faceOn, 5.0f * (hi.y - lo.y));  // wide and low, as laid out
+  // Turned edge-on it shrinks to a sliver; behind the camera it is not drawn.
+  bar->transform()->SetEulerAngles({0, 90, 0});
+  ASSERT_TRUE(bounds(lo, hi));
+  EXPECT_LT(hi.x - lo.x, 0.2f * faceOn);
+  bar->transform()->SetPosition({0, 0, -10});
+  EXPECT_FALSE(bounds(lo, hi));
 }
 
 }  // namespace
