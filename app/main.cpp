@@ -13,6 +13,7 @@
 #include "engine/content/ContentCheck.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/Application.h"
@@ -42,11 +43,8 @@ int CheckContent() {
   return 1;
 }
 
-bool WriteState(const std::string& path, const nlohmann::json& state) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return false;
-  out << state.dump(2) << "\n";
-  return static_cast<bool>(out);
+bool WriteState(const std::string& path, const nlohmann::json& state, std::string& why) {
+  return kx::WriteWholeFile(path, state.dump(2) + "\n", why);
 }
 
 constexpr const char* kKeyFrameRate = "FrameRate";
@@ -215,13 +213,24 @@ int main(int argc, char** argv) {
     runtime.Render().RequestCapture(opt.screenshotFile);
     runtime.Step(0.0f);
   }
-  runtime.Input().StopRecording();
+  int code = 0;
+  if (std::string e = runtime.Input().StopRecording(); !e.empty()) {
+    std::cerr << "korvex: " << e << "\n";
+    code = 1;
+  }
+  if (!opt.screenshotFile.empty()) {
+    const std::string& e = runtime.Render().CaptureError();
+    if (!e.empty() || runtime.Render().CapturesWritten() == 0) {
+      std::cerr << "korvex: " << (e.empty() ? "no screenshot was taken: " + opt.screenshotFile : e) << "\n";
+      code = 1;
+    }
+  }
   runtime.Input().SetSource(nullptr);
   sdlInput.reset();
   runtime.Render().DetachWindow();
-  int code = 0;
-  if (!opt.dumpStateFile.empty() && !WriteState(opt.dumpStateFile, state)) {
-    std::cerr << "korvex: cannot write the state to " << opt.dumpStateFile << "\n";
+  std::string why;
+  if (!opt.dumpStateFile.empty() && !WriteState(opt.dumpStateFile, state, why)) {
+    std::cerr << "korvex: cannot write the state: " << why << "\n";
     code = 1;
   }
   return code;

@@ -3,6 +3,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/ValueKinds.h"
 
 namespace kx::content {
 

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/ValueKinds.h"
 
 namespace kx::content {
 

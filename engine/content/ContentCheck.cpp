@@ -8,10 +8,36 @@
 #include "engine/content/SceneBuilder.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Graphics.h"
 
 namespace kx::content {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Screen-space interface trees belong on the "UI" layer: their sequences run in unscaled time
+// there, so screens keep animating while the game is paused. Every object of such a tree that is
+// on another layer is named.
+void CheckScreenSpaceLayers(const GameObject* go, const std::string& file, const std::string& parentPath,
+                            bool inScreenSpace, std::vector<ContentError>& errors) {
+  std::string path = parentPath + "/" + go->Name();
+  if (!inScreenSpace) {
+    const auto* canvas = go->GetComponent<Canvas>();
+    inScreenSpace = canvas && canvas->renderMode != Canvas::RenderMode::WorldSpace;
+  }
+  if (inScreenSpace && go->Layer() != Layers::UI) {
+    std::string layer(Layers::LayerToName(go->Layer()));
+    errors.push_back({file, 0, 0, path, "", "",
+                      "screen-space UI is on layer \"" +
+                          (layer.empty() ? std::to_string(go->Layer()) : layer) +
+                          "\", not \"UI\" (its animations would stop while the game is paused)"});
+  }
+  for (const Transform* child : go->transform()->Children())
+    CheckScreenSpaceLayers(child->gameObject(), file, path, inScreenSpace, errors);
+}
+
+}  // namespace
 
 std::vector<std::string> CheckAllContent(const std::string& contentDir) {
   Registry* r = Registry::Active();
@@ -36,13 +62,17 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
   for (auto it = fs::recursive_directory_iterator(contentDir, ec); it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (ec) break;
-    if (it->is_regular_file() && it->path().extension() == ".json")
-      files.push_back(fs::relative(it->path(), contentDir).generic_string());
+    // Every .json entry that is not a folder is checked; reading it names what else it is.
+    std::error_code kind;
+    if (it->path().extension() == ".json" && !it->is_directory(kind))
+      files.push_back(it->path().lexically_relative(contentDir).generic_string());
   }
+  if (ec) add("content folder " + contentDir + ": cannot be listed: " + ec.message());
   std::sort(files.begin(), files.end());
 
   // A scratch world: nothing checked here wakes, and the game's world is untouched.
   World scratch;
+  std::set<std::string> validated;  // log texts already reported with their file
   size_t logStart = Log::Entries().size();
   {
     SceneLoader loader(scratch, registry, contentDir);
@@ -63,10 +93,16 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
           b.Finish();
         }
         errors = std::move(b.Errors());
+        for (const GameObject* root : b.Roots()) CheckScreenSpaceLayers(root, file, "", false, errors);
+        if (b.parsed()) {
+          std::vector<GameObject*> roots = b.Roots();
+          for (const SceneCheck& check : registry.SceneChecks()) check(file, roots, errors);
+        }
         // Staged objects are thrown away; the scratch world never runs.
         for (GameObject* root : b.Roots()) scratch.DestroyImmediate(root);
       } else if (folder == "templates") {
-        lib.Template(file, &errors);
+        if (const GameObject* t = lib.Template(file, &errors))
+          CheckScreenSpaceLayers(t, file, "", false, errors);
       } else if (folder == "data") {
         std::string text, why;
         Json doc;
@@ -99,6 +135,10 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
           (*c)(file, doc, errors);
       }
       for (const ContentError& e : errors) add(e.ToString());
+      for (const ContentError& e : lib.TakeValidationReport()) {
+        validated.insert(e.message);
+        add(e.ToString());
+      }
     }
   }
   // Whatever the validation steps logged is a problem of the content too.
@@ -106,7 +146,7 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
   for (size_t i = logStart; i < entries.size(); ++i)
     if (entries[i].level == LogLevel::Error || entries[i].level == LogLevel::Exception) {
       const std::string& m = entries[i].message;
-      bool dup = false;
+      bool dup = validated.count(m) > 0;
       for (const std::string& p : problems)
         if (p == m) dup = true;
       if (!dup) add("log: " + m);

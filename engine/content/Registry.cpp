@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/content/ValueKinds.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"

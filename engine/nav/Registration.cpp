@@ -1,4 +1,5 @@
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
 

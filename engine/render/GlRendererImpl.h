@@ -51,6 +51,7 @@ struct GpuMesh {
 struct GpuTexture {
   GLuint id = 0;
   uint32_t version = 0;
+  int reduction = 0;  // halvings it was uploaded with; a new quality setting uploads it again
 };
 
 struct Instance {

@@ -319,13 +319,13 @@ GLuint RenderSystem::Backend::Impl::TextureFor(const Texture* t, bool reduce) {
     const_cast<Texture*>(t)->gpuId = (serial << 20) | static_cast<uint32_t>(index + 1);
   }
   GpuTexture& g = textures[index];
-  if (g.id && g.version == t->Version()) return g.id;
+  int reduction = reduce ? QualitySettings::globalTextureReduction() : 0;
+  if (g.id && g.version == t->Version() && g.reduction == reduction) return g.id;
   if (!g.id) gl::GenTextures(1, &g.id);
   gl::BindTexture(GL_TEXTURE_2D, g.id);
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   int w = t->Width(), h = t->Height();
   const uint8_t* pixels = t->Pixels().data();
-  int reduction = reduce ? QualitySettings::globalTextureReduction() : 0;
   if (reduction > 0) {
     ReduceTexturePixels(pixels, w, h, reduction, reduced, w, h);
     pixels = reduced.data();
@@ -339,6 +339,7 @@ GLuint RenderSystem::Backend::Impl::TextureFor(const Texture* t, bool reduce) {
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   g.version = t->Version();
+  g.reduction = reduction;
   return g.id;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -7,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TerrainRenderer.h"
+#include "engine/ui/Graphics.h"
 
 namespace kx::content {
 
@@ -65,6 +67,26 @@ void RegisterRenderTypes(Registry& r) {
         return false;
       },
       [](const MeshPtr& m) { return m ? Json(m->name) : Json(); });
+  // A UI picture is a whole named texture.
+  r.ValueKind<SpritePtr>(
+      "sprite",
+      [](const Json& j, SpritePtr& out, std::string& why) {
+        if (j.is_null()) {
+          out.reset();
+          return true;
+        }
+        std::string names;
+        for (const NamedTexture& t : kTextures) {
+          if (j.is_string() && j.get<std::string>() == t.name) {
+            out = Sprite::Create(t.make(), t.name);
+            return true;
+          }
+          names += (names.empty() ? "" : ", ") + std::string(t.name);
+        }
+        why = "expected a picture by texture name (one of: " + names + "), got " + detail::JsonTypeName(j);
+        return false;
+      },
+      [](const SpritePtr& s) { return s ? Json(s->name) : Json(); });
 
   r.Enum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
                                                 {"SolidColor", CameraClearFlags::SolidColor},

@@ -74,6 +74,10 @@ class RenderSystem : public Subsystem {
   // Reads back the next drawn frame; with a path, also writes it as a PNG.
   void RequestCapture(std::string pngPath = {});
   const FrameCapture& LastCapture() const { return capture_; }
+  // Why the last requested screenshot file could not be written (empty when every one was), and
+  // how many were.
+  const std::string& CaptureError() const { return captureError_; }
+  int CapturesWritten() const { return capturesWritten_; }
   static bool WritePng(const FrameCapture& capture, const std::string& path, std::string& error);
 
   // Blocks until the GPU has finished every frame drawn so far (benchmarks time drawing, not queueing).
@@ -118,6 +122,8 @@ class RenderSystem : public Subsystem {
   UIDrawList systemOverlay_;
   bool captureNext_ = false;
   std::string capturePath_;
+  std::string captureError_;
+  int capturesWritten_ = 0;
   FrameCapture capture_;
   RenderStats stats_;
   RenderScale scale_;

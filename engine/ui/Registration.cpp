@@ -1,4 +1,5 @@
 #include "engine/content/RegisterEngine.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UIEvent.h"
@@ -166,6 +167,7 @@ void RegisterUiTypes(Registry& r) {
       .Field("color", &Graphic::color)
       .Field("raycastTarget", &Graphic::raycastTarget);
   r.Component<Image>("Image", "Graphic")
+      .Field("sprite", &Image::sprite)
       .Field("type", &Image::type)
       .Field("fillMethod", &Image::fillMethod)
       .Field("fillOrigin", &Image::fillOrigin)

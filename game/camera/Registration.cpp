@@ -1,6 +1,6 @@
 #include "game/camera/Registration.h"
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "game/camera/TPSCamera.h"
 
 namespace Korvex {

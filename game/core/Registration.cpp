@@ -1,6 +1,6 @@
 #include "game/core/Registration.h"
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "game/core/ApplicationManager.h"
 #include "game/core/Base.h"
 #include "game/core/Pools.h"

@@ -1,8 +1,10 @@
 #include "game/input/DesktopInput.h"
 
 #include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
 #include "game/core/Events.h"
 #include "game/core/InputController.h"
+#include "game/input/KeyBindings.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/ui/menu/GameManager.h"
 
@@ -12,9 +14,6 @@ using Nimbra::Bind;
 using Nimbra::Events;
 
 namespace {
-
-constexpr int kLeftMouse = 0;
-constexpr int kRightMouse = 1;
 
 // The slot of the gun in hand; -1 (none) without a player.
 int CurrentWeaponIndex() {
@@ -62,7 +61,18 @@ void DesktopInput::OnPlayerDied() {
   if (isCursorLocked) UnlockCursor();
 }
 
+void DesktopInput::RefreshBindings() {
+  if (bindingsVersion_ == KeyBindings::Version()) return;
+  if (bindingsVersion_ == 0) levelKeys_ = KeyBindings::KeysOf(*this);
+  bindingsVersion_ = KeyBindings::Version();
+  KeyBindings::ApplyTo(*this, levelKeys_);
+  storedSensitivityX_ = kx::Prefs::GetFloat(KeyBindings::XSensitivityKey, 0.0f);
+  storedSensitivityY_ = kx::Prefs::GetFloat(KeyBindings::YSensitivityKey, 0.0f);
+  invertLook_ = kx::Prefs::GetInt(KeyBindings::InvertedKey, 0) == 1;
+}
+
 void DesktopInput::Update() {
+  RefreshBindings();
   using kx::Input::GetKey;
   using kx::Input::GetKeyDown;
   using kx::Input::GetKeyUp;
@@ -93,8 +103,9 @@ void DesktopInput::Update() {
     InputController::HorizontalRotation = 0.0f;
     return;
   }
-  InputController::VerticalRotation = kx::Input::GetAxis("Mouse Y") * mouseSensitivity;
-  InputController::HorizontalRotation = kx::Input::GetAxis("Mouse X") * mouseSensitivity;
+  InputController::VerticalRotation =
+      kx::Input::GetAxis("Mouse Y") * SensitivityY() * (invertLook_ ? -1.0f : 1.0f);
+  InputController::HorizontalRotation = kx::Input::GetAxis("Mouse X") * SensitivityX();
 
   if (GetKeyDown(pauseGameKeyCode)) Events::GamePauseRequested.Call();
 
@@ -103,10 +114,10 @@ void DesktopInput::Update() {
 
   if (GetKeyDown(jumpKeyCode)) Events::JumpRequested.Call();
   if (GetKeyDown(crouchKeyCode)) Events::CrouchRequested.Call();
-  if (kx::Input::GetMouseButton(kLeftMouse)) Events::FireRequested.Call();
+  if (GetKey(fireKeyCode)) Events::FireRequested.Call();
   if (GetKeyDown(reloadKeyCode)) Events::ReloadRequested.Call();
   if (GetKeyDown(dropWeaponKeyCode)) Events::DropWeaponRequested.Call(CurrentWeaponIndex());
-  if (kx::Input::GetMouseButtonDown(kRightMouse)) Events::AimActivateRequested.Call();
+  if (GetKeyDown(aimKeyCode)) Events::AimActivateRequested.Call();
 
   for (size_t i = 0; i < swapWeaponKeyCodes.size(); ++i)
     if (GetKeyDown(swapWeaponKeyCodes[i])) Events::SwapWeaponRequested.Call(static_cast<int>(i) - 1);

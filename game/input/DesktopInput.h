@@ -1,5 +1,6 @@
 #pragma once
 // Keyboard and mouse turned into the shared input state and the request events, in desktop levels.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,8 @@ class DesktopInput : public kx::Component {
   kx::KeyCode carBrakeKeyCode = kx::KeyCode::Space;
   kx::KeyCode useVehicleKeyCode = kx::KeyCode::F;
   kx::KeyCode pauseGameKeyCode = kx::KeyCode::Escape;
+  kx::KeyCode fireKeyCode = kx::KeyCode::Mouse0;  // held
+  kx::KeyCode aimKeyCode = kx::KeyCode::Mouse1;
   bool isWeaponChoose = false;  // the weapon choice key is held
 
   void LockCursor();
@@ -43,7 +46,18 @@ class DesktopInput : public kx::Component {
   void OnGameResumed();
   void OnPlayerDied();
 
+  // Takes the player's rebound keys, look sensitivities and invert when they change.
+  void RefreshBindings();
+  // Look sensitivity per axis: the stored one, else the level's mouseSensitivity.
+  float SensitivityX() const { return storedSensitivityX_ > 0.0f ? storedSensitivityX_ : mouseSensitivity; }
+  float SensitivityY() const { return storedSensitivityY_ > 0.0f ? storedSensitivityY_ : mouseSensitivity; }
+
   bool subscribed_ = false;
+  uint32_t bindingsVersion_ = 0;
+  std::vector<kx::KeyCode> levelKeys_;
+  float storedSensitivityX_ = 0.0f;
+  float storedSensitivityY_ = 0.0f;
+  bool invertLook_ = false;
 };
 
 }  // namespace Korvex

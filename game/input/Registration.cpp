@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/input/InputTypes.h"
 #include "game/input/DesktopInput.h"
 
@@ -48,6 +48,8 @@ void RegisterInputTypes(kx::content::Registry& r) {
       .Field("carBrakeKeyCode", &DesktopInput::carBrakeKeyCode)
       .Field("useVehicleKeyCode", &DesktopInput::useVehicleKeyCode)
       .Field("pauseGameKeyCode", &DesktopInput::pauseGameKeyCode)
+      .Field("fireKeyCode", &DesktopInput::fireKeyCode)
+      .Field("aimKeyCode", &DesktopInput::aimKeyCode)
       .Operation("LockCursor", &DesktopInput::LockCursor)
       .Operation("UnlockCursor", &DesktopInput::UnlockCursor);
 }

@@ -1,6 +1,6 @@
 #include "game/projectiles/Registration.h"
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "game/projectiles/AbstractBullet.h"
 #include "game/projectiles/BulletDecals.h"
 #include "game/projectiles/EnemyBullet.h"

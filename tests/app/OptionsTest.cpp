@@ -8,10 +8,9 @@ namespace {
 TEST(Options, ParsesEveryFlag) {
   std::string err;
   auto o = ParseOptions(
-      {"--scene", "ShooterTown", "--headless", "--frames", "120",          "--fixed-dt", "0.016",
-       "--seed",  "7",           "--record",   "r.txt",    "--screenshot", "s.png",      "--dump-state",
-       "d.json",  "--gles",      "--size",     "800x600",  "--frame-rate", "120",        "--render-scale",
-       "0.75"},
+      {"--scene", "ShooterTown", "--headless", "--frames", "120", "--fixed-dt", "0.016", "--seed", "7",
+       "--record", "r.txt", "--screenshot", "s.png", "--dump-state", "d.json", "--gles", "--size", "800x600",
+       "--frame-rate", "120", "--render-scale", "0.75"},
       err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->scene, "ShooterTown");
@@ -60,6 +59,8 @@ TEST(Options, RejectsBadFlagsAndValues) {
       {{"--seed", "1.5"}, "--seed takes"},
       {{"--size", "big"}, "--size takes"},
       {{"--scene", "--headless"}, "--scene needs a value"},
+      {{"--scene", ""}, "--scene needs a value, not an empty text"},
+      {{"--dump-state", ""}, "--dump-state needs a value, not an empty text"},
       {{"--record", "a.txt", "--replay", "a.txt"}, "same file"},
       {{"--frame-rate", "75"}, "--frame-rate takes 30, 60 or 120"},
       {{"--render-scale", "0.2"}, "--render-scale takes"},

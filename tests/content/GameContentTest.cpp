@@ -93,5 +93,27 @@ TEST_F(GameContentTest, CheckingListsEachProblemOfBrokenContent) {
             (std::vector<std::string>{"content folder not found: /no/such/folder"}));
 }
 
+TEST_F(GameContentTest, CheckingNamesEveryScreenSpaceObjectOffTheUiLayer) {
+  std::vector<std::string> problems = content::CheckAllContent(KX_UI_LAYER_FIXTURES, registry);
+  std::vector<std::string> layerProblems;
+  for (const std::string& p : problems)
+    if (p.find("screen-space UI") != std::string::npos) layerProblems.push_back(p);
+  const char* tail = "\", not \"UI\" (its animations would stop while the game is paused)";
+  // A canvas inside a screen-space one is drawn on the screen whatever its own mode says; world-space
+  // canvases and plain objects are not interface.
+  std::vector<std::string> expected = {
+      std::string("scenes/Hud.json: object \"/Overlay/Stray\": screen-space UI is on layer \"Default") + tail,
+      std::string("scenes/Hud.json: object \"/Overlay/Stray/Deep\": screen-space UI is on layer \"Player") +
+          tail,
+      std::string(
+          "scenes/Hud.json: object \"/Overlay/Inner/UnderNested\": screen-space UI is on layer \"Default") +
+          tail,
+      std::string("scenes/Hud.json: object \"/Camera Space\": screen-space UI is on layer \"Default") + tail,
+      std::string("templates/Panel.json: object \"/Panel\": screen-space UI is on layer \"Default") + tail,
+  };
+  EXPECT_EQ(layerProblems, expected);
+  EXPECT_EQ(problems.size(), layerProblems.size()) << problems[0];
+}
+
 }  // namespace
 }  // namespace kx::test

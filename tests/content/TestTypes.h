@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 

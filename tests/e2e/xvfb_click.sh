@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the game in a real window under Xvfb on the home scene, clicks its "Shooter Town" button
-# with xdotool, and checks that the game went to that scene.
+# Starts the game in a real window under Xvfb on the home scene, clicks "Play" and then "Shooter"
+# with xdotool, and checks that the game went to the shooter's menu.
 set -uo pipefail
 korvex=$1
 work=$2
@@ -29,12 +29,16 @@ win=$(timeout 60 xdotool search --sync --name Korvex | head -n 1)
 [ -n "$win" ] || { echo "the game window never appeared" >&2; cat "$work/game.log" >&2; exit 1; }
 sleep 1
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool mousemove --window "$win" 640 400
+xdotool mousemove --window "$win" 200 300
 sleep 0.3
-xdotool mousemove --window "$win" 641 400 click 1
+xdotool mousemove --window "$win" 201 300 click 1
+sleep 1
+xdotool mousemove --window "$win" 760 290
+sleep 0.3
+xdotool mousemove --window "$win" 761 290 click 1
 for _ in $(seq 5000); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 wait $game
 code=$?
 [ $code -eq 0 ] || { echo "the game exited with $code" >&2; cat "$work/game.log" >&2; exit 1; }
-grep -q '"name": "ShooterTown"' "$dump" || { echo "the click did not start ShooterTown:" >&2; cat "$dump" >&2; exit 1; }
-echo "clicked through to ShooterTown"
+grep -q '"name": "ShooterMenu"' "$dump" || { echo "the clicks did not open ShooterMenu:" >&2; cat "$dump" >&2; exit 1; }
+echo "clicked through to ShooterMenu"

@@ -1,13 +1,19 @@
 // 500 bullets in flight through a town-sized block of buildings, one frame at a time.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/core/Events.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerWeapon.h"
 #include "game/projectiles/PlayerBullet.h"
+#include "game/runtime/Runtime.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace Korvex {
 namespace {
@@ -91,6 +97,60 @@ void BM_WorldFrameWith500Bullets(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WorldFrameWith500Bullets)->Unit(benchmark::kMicrosecond);
+
+// The player holding the trigger in the town, magazine kept full: heap allocations of a frame with
+// no trigger, of a held frame between shots (the rate-of-fire gate closed) and of a frame that shoots.
+void BM_PlayerHoldsTheTriggerInTheTown(benchmark::State& state) {
+  kx::Log::SetEcho(false);
+  Runtime rt;
+  std::string error;
+  if (!rt.StartScene("ShooterTown", error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 90; ++i) rt.Step(kFrame);
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  PlayerWeapon* gun = player ? player->CurrentWeaponBehaviour() : nullptr;
+  if (!gun) {
+    state.SkipWithError("no gun in hand");
+    return;
+  }
+  // Warm up: the first shots fill the routine and contact lists.
+  for (int i = 0; i < 120; ++i) {
+    gun->BulletsInMag = gun->MagCapacity;
+    Nimbra::Events::FireRequested.Call();
+    rt.Step(kFrame);
+  }
+  for (int i = 0; i < 240; ++i) rt.Step(kFrame);  // every warm-up bullet is gone
+  kx::test::StartCountingAllocations();
+  long idle = 0, held = 0, shot = 0;
+  long idleFrames = 0, heldFrames = 0, shots = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    gun->BulletsInMag = gun->MagCapacity;
+    bool hold = (frame++ % 120) < 60;  // half a second on, half off
+    long before = kx::test::CountedAllocations();
+    if (hold) Nimbra::Events::FireRequested.Call();
+    rt.Step(kFrame);
+    long made = kx::test::CountedAllocations() - before;
+    if (!hold) {
+      idle += made;
+      ++idleFrames;
+    } else if (gun->BulletsInMag != gun->MagCapacity) {
+      shot += made;
+      ++shots;
+    } else {
+      held += made;
+      ++heldFrames;
+    }
+  }
+  kx::test::StopCountingAllocations();
+  auto per = [](long n, long d) { return d ? static_cast<double>(n) / static_cast<double>(d) : 0.0; };
+  state.counters["allocs/idle frame"] = per(idle, idleFrames);
+  state.counters["allocs/held frame"] = per(held, heldFrames);
+  state.counters["allocs/shot"] = per(shot, shots);
+}
+BENCHMARK(BM_PlayerHoldsTheTriggerInTheTown)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 }  // namespace
 }  // namespace Korvex

@@ -1,5 +1,5 @@
 #pragma once
-// Makes the melee fighters' components known to level content.
+// Makes the melee AI, the simple movers and the keyboard character known to level content.
 namespace kx::content {
 class Registry;
 }

@@ -1,6 +1,6 @@
 #include "game/ai/zombie/Registration.h"
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 
 namespace Korvex {
 

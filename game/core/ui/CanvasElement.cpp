@@ -28,11 +28,37 @@ void CanvasElement::StopHideCoroutine() {
   hideCoroutine = {};
 }
 
+void CanvasElement::OnEnable() {
+  Core::Base::OnEnable();
+  // A handle still set here belongs to a transition that its parent cut short by switching off.
+  if (hideCoroutine) {
+    hideCoroutine = {};
+    OnFinishHiding();
+    Deactivate();
+  } else if (showCoroutine) {
+    showCoroutine = {};
+    OnFinishShowing();
+  }
+}
+
+void CanvasElement::OnDisable() {
+  Core::Base::OnDisable();
+  // Switched off by itself (not by a parent): whatever was pending is over.
+  if (!gameObject()->activeSelf()) {
+    showCoroutine = {};
+    hideCoroutine = {};
+  }
+}
+
 void CanvasElement::Show() {
   StopShowCoroutine();
   StopHideCoroutine();
   Activate();
   OnStartShowing();
+  if (!gameObject()->activeInHierarchy()) {
+    OnFinishShowing();  // a routine cannot run in a tree that is switched off
+    return;
+  }
   showCoroutine = DelayAction(
       showTime,
       [this] {
@@ -55,6 +81,11 @@ void CanvasElement::Hide() {
   StopShowCoroutine();
   StopHideCoroutine();
   OnStartHiding();
+  if (!gameObject()->activeInHierarchy()) {
+    OnFinishHiding();
+    Deactivate();
+    return;
+  }
   hideCoroutine = DelayAction(
       hideTime,
       [this] {
@@ -78,14 +109,40 @@ void CanvasManager::Awake() {
   std::vector<CanvasElement*> found;
   gameObject()->GetComponentsInChildren<CanvasElement>(found, true);
   canvasElements.assign(found.begin(), found.end());
+  std::vector<kx::GameObject*> path;
+  std::vector<kx::GameObject*> switchedOn;
   for (CanvasElement* e : found) {
-    // Waking the object runs the element's own creation before it subscribes. An object that is
-    // already on may not have woken yet (its tree is waking right now), so it is switched off and on.
-    kx::GameObject* go = e->gameObject();
-    if (go != gameObject() && go->activeSelf()) go->SetActive(false);
-    go->SetActive(true);
+    // Waking the object runs the element's own creation before it subscribes. That needs the path
+    // from the manager down to the element on in the hierarchy: an element hidden before it, or an
+    // element or a group that is off in the level, is switched on for the while; an object whose
+    // tree is waking right now (on by itself, not yet on in the hierarchy) is switched off and on.
+    kx::GameObject* own = e->gameObject();
+    path.clear();
+    for (kx::GameObject* go = own; go != gameObject();) {
+      kx::Transform* parent = go->transform()->Parent();
+      if (!parent) break;
+      go = parent->gameObject();
+      path.push_back(go);
+    }
+    switchedOn.clear();
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      kx::GameObject* go = *it;
+      if (go->activeInHierarchy()) continue;
+      if (go->activeSelf())
+        go->SetActive(false);
+      else
+        switchedOn.push_back(go);
+      go->SetActive(true);
+    }
+    // The element itself may be on and still asleep (a loaded tree wakes after its manager), so it
+    // is always switched off and on.
+    if (own != gameObject()) {
+      own->SetActive(false);
+      own->SetActive(true);
+    }
     e->Subscribe();
-    go->SetActive(false);
+    own->SetActive(false);
+    for (auto it = switchedOn.rbegin(); it != switchedOn.rend(); ++it) (*it)->SetActive(false);
   }
 }
 

@@ -11,7 +11,9 @@
 namespace Nimbra::UI {
 
 // Shown means the scene object is active. Transitions run in unscaled time, so they complete
-// while the game is paused.
+// while the game is paused. Inside a parent that is switched off nothing is on screen to wait for,
+// so a transition started there finishes at once; one cut short by its parent switching off
+// finishes when the element is next on, so a hidden element never comes back with its parent.
 class CanvasElement : public Core::Base {
  public:
   std::string_view TypeName() const override { return "CanvasElement"; }
@@ -39,6 +41,8 @@ class CanvasElement : public Core::Base {
   bool IsSubscribed() const { return subscribed_; }
 
   void OnValidate() override;
+  void OnEnable() override;
+  void OnDisable() override;
   // An element destroyed before its manager must not leave callbacks on the bus.
   void OnDestroy() override;
 
@@ -47,7 +51,8 @@ class CanvasElement : public Core::Base {
 };
 
 // On the root of an interface tree: every element below it starts hidden and subscribed, and is
-// unsubscribed when the manager goes.
+// unsubscribed when the manager goes. Each element's own creation runs before its subscription,
+// also when it is nested in another element or in a group that is switched off.
 class CanvasManager : public Core::Base {
  public:
   std::string_view TypeName() const override { return "CanvasManager"; }

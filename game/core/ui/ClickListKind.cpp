@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "engine/ui/UIEvent.h"
 
 namespace Nimbra::UI {

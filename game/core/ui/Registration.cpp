@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/content/Registry.h"
+#include "engine/content/ValueKinds.h"
 #include "game/core/ui/BaseButton.h"
 #include "game/core/ui/BaseText.h"
 #include "game/core/ui/CanvasElement.h"

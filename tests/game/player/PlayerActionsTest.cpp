@@ -2,6 +2,8 @@
 // requests may leave the player unable to fire, reload, swap or aim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "game/core/Events.h"
@@ -28,7 +31,7 @@ using Nimbra::Events;
 constexpr float kFrame = 1.0f / 60.0f;
 
 class ShooterTownActions : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     kx::Log::SetEcho(false);
     kx::Log::Clear();
@@ -46,8 +49,13 @@ class ShooterTownActions : public ::testing::Test {
     rt.reset();
   }
 
+  // Runs frames; a pending pause resume or grenade release comes when its frame is due.
   void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) rt->Step(kFrame);
+    for (int i = 0; i < frames; ++i) {
+      rt->Step(kFrame);
+      if (resumeIn > 0 && --resumeIn == 0) Events::GameResumeRequested.Call();
+      if (releaseIn > 0 && --releaseIn == 0) Events::GrenadeFinishThrowRequest.Call();
+    }
   }
   // Pressed or released at the start of the next frame, as the desktop input reads it.
   void Key(kx::KeyCode key, bool down) {
@@ -61,7 +69,10 @@ class ShooterTownActions : public ::testing::Test {
     }
   }
   // Long enough for every animation the requests started to end.
-  void Settle() { Step(180); }
+  void Settle() {
+    Step(150);
+    ASSERT_EQ(resumeIn + releaseIn, 0);
+  }
 
   PlayerWeapon* Gun() const { return player->CurrentWeaponBehaviour(); }
   int FilledSlot(int other) const {
@@ -74,6 +85,16 @@ class ShooterTownActions : public ::testing::Test {
     for (WeaponPickUp* p : rt->World().FindObjectsOfType<WeaponPickUp>())
       if (p->gameObject()->Name() == name) return p;
     return nullptr;
+  }
+  WeaponPickUp* NextLyingGun() const {
+    for (WeaponPickUp* p : rt->World().FindObjectsOfType<WeaponPickUp>())
+      if (!player->HoldsWeapon(p->Weapon())) return p;
+    return nullptr;
+  }
+  int FilledSlots() const {
+    int n = 0;
+    for (auto& w : player->weaponSettings.AllWeapons) n += w ? 1 : 0;
+    return n;
   }
   // Puts the player two metres in front of the gun, facing it, and walks it in.
   bool WalkOver(kx::Transform* gun, int frames = 90) {
@@ -107,6 +128,16 @@ class ShooterTownActions : public ::testing::Test {
     SCOPED_TRACE(what);
     Settle();
     EXPECT_EQ(Flags(), "none");
+    while (FilledSlots() < 2 && NextLyingGun()) {
+      kx::Transform* lying = NextLyingGun()->transform();
+      ASSERT_TRUE(WalkOver(lying)) << "a lying gun is picked up: " << lying->gameObject()->Name() << " at "
+                                   << lying->Position().x << " " << lying->Position().y << " "
+                                   << lying->Position().z << ", player at "
+                                   << player->transform()->Position().x << " "
+                                   << player->transform()->Position().y << " "
+                                   << player->transform()->Position().z;
+      Settle();
+    }
     if (!Gun()) {
       Events::SwapWeaponRequested.Call(FilledSlot(-1));
       Settle();
@@ -122,6 +153,7 @@ class ShooterTownActions : public ::testing::Test {
     HoldFire(1);
     EXPECT_EQ(gun->BulletsInMag, before - 1) << "the gun in hand fires";
     Settle();
+    gun->BulletsAmount = std::max(gun->BulletsAmount, gun->MagCapacity);
     Events::ReloadRequested.Call();
     EXPECT_TRUE(player->IsReloading()) << "a reload starts";
     Settle();
@@ -145,6 +177,7 @@ class ShooterTownActions : public ::testing::Test {
 
   std::unique_ptr<Runtime> rt;
   PlayerBehaviour* player = nullptr;
+  int resumeIn = 0, releaseIn = 0;
 };
 
 TEST_F(ShooterTownActions, FireThenSwapThenReloadAFewFramesLater) {
@@ -196,6 +229,138 @@ TEST_F(ShooterTownActions, ReloadDropAndPickTheSameGunUpAgain) {
   EXPECT_EQ(gun->BulletsInMag, before - 1);
   ExpectInControl("the same gun picked up again");
 }
+
+TEST_F(ShooterTownActions, EveryLyingGunIsPickedUpByWalkingOverIt) {
+  for (const char* name : {"Shotgun Pickup", "Sniper Pickup", "Pistol Pickup", "Rifle Pickup"}) {
+    SCOPED_TRACE(name);
+    WeaponPickUp* lying = Lying(name);
+    ASSERT_NE(lying, nullptr);
+    Vec3 at = lying->transform()->Position();
+    EXPECT_TRUE(WalkOver(lying->transform()));
+    EXPECT_TRUE(player->HoldsWeapon(lying->Weapon()));
+    Settle();
+    EXPECT_EQ(Gun(), lying->Weapon());
+    (void)at;
+  }
+}
+
+TEST_F(ShooterTownActions, UpperBodyFollowsTheCameraPitchAndAShotAtTheSkyFliesAlongTheView) {
+  kx::Camera* cam = kx::Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  kx::Transform* spine = player->IkSettings.Spine.Get();
+  ASSERT_NE(spine, nullptr);
+  auto pitch = [](Vec3 f) {
+    return std::asin(std::clamp(f.Normalized().y, -1.0f, 1.0f)) * kx::Mathf::Rad2Deg;
+  };
+  float spineLevel = pitch(spine->Forward());
+  float camLevel = pitch(cam->transform()->Forward());
+  // Mouse up until the view looks well above the roofs.
+  for (int i = 0; i < 120 && pitch(cam->transform()->Forward()) < 20.0f; ++i) {
+    rt->Input().Feed(kx::InputEvent::MouseMove(rt->Input().Frame() + 1, {640, 360}, {0, 8}));
+    Step();
+  }
+  Step(5);
+  float camUp = pitch(cam->transform()->Forward());
+  ASSERT_GT(camUp, 20.0f);
+  EXPECT_NEAR(pitch(spine->Forward()) - spineLevel, camUp - camLevel, 6.0f)
+      << "the spine tilts with the view";
+  ASSERT_EQ(player->FireHitObject(), nullptr) << "nothing but sky under the crosshair";
+  HoldFire(1);
+  kx::GameObject* bullet = Gun()->LastBullet();
+  ASSERT_NE(bullet, nullptr);
+  float angle = Vec3::Angle(bullet->transform()->Forward(), cam->transform()->Forward());
+  EXPECT_LT(angle, 3.0f) << "the shot flies along the view";
+}
+
+TEST(ShooterTownStart, FireInTheFirstHalfSecondWaitsForTheGunToShow) {
+  kx::Log::SetEcho(false);
+  kx::Log::Clear();
+  Runtime rt;
+  std::string error;
+  ASSERT_TRUE(rt.StartScene("ShooterTown", error)) << error;
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  ASSERT_NE(player, nullptr);
+  int shotsWhileHidden = 0, shotsShown = 0;
+  for (int i = 0; i < 30; ++i) {
+    PlayerWeapon* gun = player->CurrentWeaponBehaviour();
+    bool shown = gun && gun->gameObject()->activeInHierarchy();
+    int before = gun ? gun->BulletsInMag : 0;
+    Events::FireRequested.Call();
+    if (gun && gun->BulletsInMag != before) ++(shown ? shotsShown : shotsWhileHidden);
+    rt.Step(kFrame);
+  }
+  EXPECT_EQ(shotsWhileHidden, 0);
+  EXPECT_GT(shotsShown, 0) << "it fires once the gun is shown";
+  EXPECT_EQ(kx::Log::ErrorCount(), 0u);
+}
+
+// Every pair of the player's overlapping actions: the first, then the second a few frames later.
+struct Action {
+  const char* name;
+  std::function<void(class ActionPairs&)> run;
+};
+
+class ActionPairs : public ShooterTownActions, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ShooterTownActions::SetUp();
+    // The town's player carries no grenades; any template lets the throw run through the graph.
+    grenade = rt->World().CreateGameObject("Grenade Template");
+    grenade->SetActive(false);
+    player->grenadeSettings.GrenadePrefab = grenade;
+  }
+  static const std::vector<Action>& Actions() {
+    static const std::vector<Action> actions = {
+        {"fire", [](ActionPairs& t) { t.HoldFire(3); }},
+        {"reload",
+         [](ActionPairs& t) {
+           if (PlayerWeapon* g = t.Gun()) g->BulletsInMag = std::min(g->BulletsInMag, g->MagCapacity - 1);
+           Events::ReloadRequested.Call();
+         }},
+        {"swap",
+         [](ActionPairs& t) {
+           Events::SwapWeaponRequested.Call(t.FilledSlot(t.player->CurrentWeaponIndex()));
+         }},
+        {"drop", [](ActionPairs& t) { Events::DropWeaponRequested.Call(t.player->CurrentWeaponIndex()); }},
+        {"pick up",
+         [](ActionPairs& t) {
+           if (WeaponPickUp* p = t.NextLyingGun()) t.WalkOver(p->transform(), 40);
+         }},
+        {"grenade",
+         [](ActionPairs& t) {
+           Events::GrenadeStartThrowRequest.Call();
+           t.releaseIn = 15;
+         }},
+        {"pause",
+         [](ActionPairs& t) {
+           Events::GamePauseRequested.Call();
+           t.resumeIn = 20;
+         }},
+    };
+    return actions;
+  }
+  kx::GameObject* grenade = nullptr;
+};
+
+TEST_P(ActionPairs, LeaveEveryFlagClearAndThePlayerInControl) {
+  const Action& first = Actions()[static_cast<size_t>(GetParam())];
+  for (const Action& second : Actions())
+    for (int gap : {4}) {
+      first.run(*this);
+      Step(gap);
+      second.run(*this);
+      ExpectInControl(std::string(first.name) + ", then " + second.name + " " + std::to_string(gap) +
+                      " frames later");
+      if (HasFatalFailure()) return;
+    }
+}
+
+std::string FirstActionName(const ::testing::TestParamInfo<int>& p) {
+  static const char* kNames[] = {"Fire", "Reload", "Swap", "Drop", "PickUp", "Grenade", "Pause"};
+  return kNames[p.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFirstAction, ActionPairs, ::testing::Range(0, 7), FirstActionName);
 
 }  // namespace
 }  // namespace Korvex::test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/ValueKinds.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/game/projectiles/ProjectileFixture.h"
 

@@ -11,11 +11,13 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/content/RegisterEngine.h"
 #include "engine/content/SceneManager.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Controls.h"
+#include "game/ai/enemy/Registration.h"
 #include "game/camera/Registration.h"
 #include "game/camera/TPSCamera.h"
 #include "game/core/Events.h"
@@ -30,6 +32,7 @@
 #include "game/projectiles/BulletDecals.h"
 #include "game/projectiles/PlayerBullet.h"
 #include "game/projectiles/Registration.h"
+#include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/Registration.h"
@@ -51,9 +54,12 @@ class ShooterTownTest : public TestWorld {
     Korvex::RegisterCameraTypes(registry);
     Korvex::RegisterProjectileTypes(registry);
     RegisterMainMenuTypes(registry);
+    Korvex::RegisterHUDTypes(registry);
+    Korvex::RegisterEnemyTypes(registry);
     registry.Install();
     physics = std::make_unique<PhysicsWorld>();
     physics->Attach(*world);
+    nav = std::make_unique<NavSystem>(*world);
     animation = std::make_unique<AnimationSystem>();
     animation->Attach(*world);
     const char* dir = std::getenv("KORVEX_CONTENT_DIR");
@@ -66,6 +72,7 @@ class ShooterTownTest : public TestWorld {
     world->DestroyAllObjects();
     loader.reset();
     animation.reset();
+    nav.reset();
     physics.reset();
     Korvex::GameManager::ResetForTests();
     TestWorld::TearDown();
@@ -108,6 +115,7 @@ class ShooterTownTest : public TestWorld {
 
   content::Registry registry;
   std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<NavSystem> nav;
   std::unique_ptr<AnimationSystem> animation;
   std::unique_ptr<SceneLoader> loader;
 };
@@ -146,19 +154,21 @@ TEST_F(ShooterTownTest, ThePlayerHasTheBodyTheAnimatorAndTheCapsuleItNeeds) {
   EXPECT_NEAR(hit->point.y, p->transform()->Position().y, 0.1f);
 }
 
-TEST_F(ShooterTownTest, ThePlayerStartsWithAPistolAndARifleWithTheRifleComingToHand) {
+// The player carries one gun of each kind the shooter menu offers, so any choice there can come to hand.
+TEST_F(ShooterTownTest, ThePlayerCarriesEveryMenuGunWithTheRifleComingToHandWhenNoneWasChosen) {
   auto& slots = Player()->weaponSettings.AllWeapons;
   ASSERT_EQ(slots.size(), 8u);
-  ASSERT_NE(slots[0].Get(), nullptr);
-  ASSERT_NE(slots[1].Get(), nullptr);
-  EXPECT_EQ(slots[0]->gameObject()->Tag(), "Pistol");
-  EXPECT_EQ(slots[1]->gameObject()->Tag(), "AssaultRifle");
-  for (size_t i = 2; i < slots.size(); ++i) EXPECT_EQ(slots[i].Get(), nullptr) << i;
+  const char* tags[] = {"Pistol", "AssaultRifle", "Shotgun", "SniperRifle"};
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_NE(slots[i].Get(), nullptr) << i;
+    EXPECT_EQ(slots[i]->gameObject()->Tag(), tags[i]);
+  }
+  for (size_t i = 4; i < slots.size(); ++i) EXPECT_EQ(slots[i].Get(), nullptr) << i;
   // The change animation brings the rifle out; the pistol stays holstered.
   Simulate(1.5f);
   EXPECT_EQ(Player()->CurrentWeaponBehaviour(), slots[1].Get());
   EXPECT_TRUE(slots[1]->gameObject()->activeSelf());
-  EXPECT_FALSE(slots[0]->gameObject()->activeSelf());
+  for (size_t i : {0u, 2u, 3u}) EXPECT_FALSE(slots[i]->gameObject()->activeSelf()) << i;
 }
 
 TEST_F(ShooterTownTest, EveryGunHasItsMuzzleGripScopePointSoundFlashAndBullet) {
@@ -211,7 +221,7 @@ TEST_F(ShooterTownTest, WalkingIntoALyingGunPutsItInTheFirstEmptySlot) {
     cc->Move(d.Normalized() * 0.1f);
     Step();
   }
-  EXPECT_EQ(Player()->weaponSettings.AllWeapons[2].Get(), shotgun->GetComponent<Korvex::PlayerWeapon>());
+  EXPECT_EQ(Player()->weaponSettings.AllWeapons[4].Get(), shotgun->GetComponent<Korvex::PlayerWeapon>());
   EXPECT_EQ(shotgun->transform()->Parent(), Player()->transform()->FindDeep("WeaponHolder"));
 }
 

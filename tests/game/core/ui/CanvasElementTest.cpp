@@ -39,8 +39,9 @@ class HookProbe : public CanvasElement {
 
 class CanvasElementTest : public ControlFixture {
  protected:
-  HookProbe* MakeElement(const std::string& name, float showTime = 0.0f, float hideTime = 0.0f) {
-    kx::GameObject* go = MakeChild(canvas, name);
+  HookProbe* MakeElement(const std::string& name, float showTime = 0.0f, float hideTime = 0.0f,
+                         kx::GameObject* parent = nullptr) {
+    kx::GameObject* go = MakeChild(parent ? parent : canvas, name);
     auto* e = go->AddComponent<HookProbe>(&log);
     e->showTime = showTime;
     e->hideTime = hideTime;
@@ -216,6 +217,124 @@ TEST_F(CanvasElementTest, TheManagerSubscribesEveryElementBelowItAndHidesThem) {
   EXPECT_EQ(Count("A.Unsubscribe"), 1u);
   EXPECT_EQ(Count("B.Unsubscribe"), 1u);
   EXPECT_EQ(Count("C.Unsubscribe"), 1u);
+}
+
+TEST_F(CanvasElementTest, NestedElementsAndSwitchedOffGroupsWakeBeforeTheySubscribe) {
+  // Woken by switching the interface on, and woken as a loaded tree does (everything on, its
+  // components asleep until the load lets them wake, the manager first).
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "loaded" : "switched on");
+    log.clear();
+    if (loaded) world->HoldAwake();
+    kx::GameObject* root = MakeChild(canvas, loaded ? "LoadedRoot" : "Root");
+    if (!loaded) root->SetActive(false);
+    auto add = [&](kx::GameObject* parent, const std::string& name) {
+      kx::GameObject* go = MakeChild(parent, name);
+      go->AddComponent<HookProbe>(&log);
+      return go;
+    };
+    root->AddComponent<CanvasManager>();
+    kx::GameObject* panel = add(root, "Panel");
+    kx::GameObject* inner = add(panel, "Inner");
+    inner->SetActive(false);  // off in the level, inside an element that is hidden before it
+    kx::GameObject* group = MakeChild(root, "Group");
+    kx::GameObject* grouped = add(group, "Grouped");  // a plain object between the manager and it
+    kx::GameObject* offGroup = MakeChild(root, "OffGroup");
+    offGroup->SetActive(false);
+    kx::GameObject* deep = add(offGroup, "Deep");
+
+    if (loaded)
+      world->ReleaseAwake();
+    else
+      root->SetActive(true);
+    for (const char* name : {"Panel", "Inner", "Grouped", "Deep"}) {
+      auto awake = std::find(log.begin(), log.end(), std::string(name) + ".Awake");
+      auto subscribe = std::find(log.begin(), log.end(), std::string(name) + ".Subscribe");
+      ASSERT_NE(subscribe, log.end()) << name;
+      EXPECT_LT(awake, subscribe) << name;
+      EXPECT_EQ(Count(std::string(name) + ".Subscribe"), 1u) << name;
+    }
+    for (kx::GameObject* go : {panel, inner, grouped, deep}) EXPECT_FALSE(go->activeSelf()) << go->Name();
+    EXPECT_TRUE(group->activeSelf());
+    EXPECT_FALSE(offGroup->activeSelf());  // groups keep their own state
+
+    // Woken elements are destroyed properly: each leaves once.
+    log.clear();
+    world->DestroyImmediate(root);
+    for (const char* name : {"Panel", "Inner", "Grouped", "Deep"})
+      EXPECT_EQ(Count(std::string(name) + ".Unsubscribe"), 1u) << name;
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
+// An element inside a parent that is switched off: the parent is an element (a panel) hidden with
+// the element still on, or the element is shown while its panel is hidden.
+TEST_F(CanvasElementTest, HideInsideASwitchedOffParentFinishesAtOnceAndStaysHidden) {
+  kx::GameObject* panel = MakeChild(canvas, "Panel");
+  HookProbe* e = MakeElement("Widget", 0.0f, 0.5f, panel);
+  Step();
+  panel->SetActive(false);
+  log.clear();
+
+  e->Hide();
+  EXPECT_EQ(log, (std::vector<std::string>{"Widget.OnStartHiding", "Widget.OnFinishHiding"}));
+  EXPECT_FALSE(e->gameObject()->activeSelf());
+  panel->SetActive(true);
+  Simulate(1.0f);
+  EXPECT_FALSE(e->gameObject()->activeInHierarchy());
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CanvasElementTest, ShowInsideASwitchedOffParentFinishesAtOnceAndAppearsWithIt) {
+  kx::GameObject* panel = MakeChild(canvas, "Panel");
+  HookProbe* e = MakeElement("Widget", 0.5f, 0.0f, panel);
+  e->gameObject()->SetActive(false);
+  panel->SetActive(false);
+  log.clear();
+
+  e->Show();
+  EXPECT_EQ(log, (std::vector<std::string>{"Widget.OnStartShowing", "Widget.OnFinishShowing"}));
+  panel->SetActive(true);
+  Simulate(1.0f);
+  EXPECT_TRUE(e->gameObject()->activeInHierarchy());
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CanvasElementTest, ATransitionCutShortByItsParentFinishesWhenThePanelComesBack) {
+  for (bool hiding : {true, false}) {
+    SCOPED_TRACE(hiding ? "hide" : "show");
+    kx::GameObject* panel = MakeChild(canvas, hiding ? "HidePanel" : "ShowPanel");
+    HookProbe* e = MakeElement("Widget", 0.5f, 0.5f, panel);
+    Step();
+    if (hiding)
+      e->Hide();
+    else
+      e->Show();
+    Simulate(0.2f);
+    panel->SetActive(false);  // stops the element's pending routine
+    Simulate(1.0f);
+    log.clear();
+
+    panel->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{hiding ? "Widget.OnFinishHiding" : "Widget.OnFinishShowing"}));
+    EXPECT_EQ(e->gameObject()->activeInHierarchy(), !hiding);
+    Simulate(1.0f);
+    EXPECT_EQ(log.size(), 1u);
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CanvasElementTest, AnElementSwitchedOffByItselfDropsItsPendingTransition) {
+  HookProbe* e = MakeElement("Panel", 0.5f, 0.5f);
+  Step();
+  e->Hide();
+  e->gameObject()->SetActive(false);
+  e->gameObject()->SetActive(true);  // on again by other means: the old hide must not switch it off
+  Simulate(1.0f);
+  EXPECT_TRUE(e->gameObject()->activeSelf());
+  EXPECT_EQ(Count("Panel.OnFinishHiding"), 0u);
 }
 
 TEST_F(CanvasElementTest, AHiddenScreenStaysSubscribedAndShowsItselfOnItsEvent) {
