@@ -52,6 +52,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return false;
       }
       out = args[++i];
+      if (out.empty()) {
+        error = a + " needs a value, not an empty text";
+        return false;
+      }
       return true;
     };
     std::string v;

@@ -13,6 +13,7 @@
 #include "engine/content/ContentCheck.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/Application.h"
@@ -39,16 +40,23 @@ int CheckContent() {
   return 1;
 }
 
-bool WriteState(const std::string& path, const nlohmann::json& state) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return false;
-  out << state.dump(2) << "\n";
-  return static_cast<bool>(out);
+bool WriteState(const std::string& path, const nlohmann::json& state, std::string& why) {
+  return kx::WriteWholeFile(path, state.dump(2) + "\n", why);
+}
+
+// $XDG_CACHE_HOME/korvex, else ~/.cache/korvex; empty when neither is known.
+std::string ProgramCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/korvex";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/korvex";
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto started = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto parsed = korvex::ParseOptions(args, error);
@@ -88,6 +96,7 @@ int main(int argc, char** argv) {
       std::cerr << "korvex: cannot open a window: " << error << "\n";
       return 1;
     }
+    runtime.Render().SetProgramCacheDir(ProgramCacheDir());
     if (std::string e = runtime.Render().AttachWindow(*window); !e.empty()) {
       std::cerr << "korvex: cannot start the renderer: " << e << "\n";
       return 1;
@@ -137,6 +146,12 @@ int main(int argc, char** argv) {
     }
     runtime.Step(dt);
     ++frame;
+    if (frame == 1 && runtime.Render().HasWindow()) {
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+      kx::Log::Info("first frame drawn " + std::to_string(static_cast<int>(ms)) + " ms after start (" +
+                    std::to_string(runtime.Render().ProgramsCompiled()) + " shader programs built, " +
+                    std::to_string(runtime.Render().ProgramsFromCache()) + " from the cache)");
+    }
     if (!opt.headless) {
       double target = kx::Application::TargetFrameSeconds();
       double spent = std::chrono::duration<double>(Clock::now() - now).count();
@@ -149,13 +164,24 @@ int main(int argc, char** argv) {
     runtime.Render().RequestCapture(opt.screenshotFile);
     runtime.Step(0.0f);
   }
-  runtime.Input().StopRecording();
+  int code = 0;
+  if (std::string e = runtime.Input().StopRecording(); !e.empty()) {
+    std::cerr << "korvex: " << e << "\n";
+    code = 1;
+  }
+  if (!opt.screenshotFile.empty()) {
+    const std::string& e = runtime.Render().CaptureError();
+    if (!e.empty() || runtime.Render().CapturesWritten() == 0) {
+      std::cerr << "korvex: " << (e.empty() ? "no screenshot was taken: " + opt.screenshotFile : e) << "\n";
+      code = 1;
+    }
+  }
   runtime.Input().SetSource(nullptr);
   sdlInput.reset();
   runtime.Render().DetachWindow();
-  int code = 0;
-  if (!opt.dumpStateFile.empty() && !WriteState(opt.dumpStateFile, state)) {
-    std::cerr << "korvex: cannot write the state to " << opt.dumpStateFile << "\n";
+  std::string why;
+  if (!opt.dumpStateFile.empty() && !WriteState(opt.dumpStateFile, state, why)) {
+    std::cerr << "korvex: cannot write the state: " << why << "\n";
     code = 1;
   }
   return code;

@@ -63,7 +63,28 @@ void BM_LoadGeneratedLevel(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoadGeneratedLevel)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGeneratedLevel)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// `n` bare root objects: the load grows in step with the count (was with its square).
+void BM_LoadManyRoots(benchmark::State& state) {
+  Log::SetEcho(false);
+  content::Registry registry;
+  content::RegisterEngineTypes(registry);
+  registry.Install();
+  World world;
+  SceneLoader loader(world, registry, KX_CONTENT_DIR);
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < state.range(0); ++i) text += std::string(i ? "," : "") + R"({"name": "R"})";
+  text += "]}";
+  for (auto _ : state) {
+    auto r = loader.Library().LoadAdditiveFromText(text, "bench/Roots.json");
+    state.PauseTiming();
+    for (GameObject* g : r.roots) world.DestroyImmediate(g);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadManyRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Twenty objects, ten components, with references inside the tree.
 const char* kSoldier = R"({"objects": [{"name": "Soldier", "active": false,

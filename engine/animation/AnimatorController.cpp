@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/TextFile.h"
 
 namespace kx {
 
@@ -383,14 +384,15 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be opened";
+  std::string text, why;
+  if (!ReadRegularFile(path, text, why)) {
+    error = why;
     return nullptr;
   }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    error = path + ": is not valid JSON";
+  json j;
+  JsonTextError perr;
+  if (!ParseJsonText(text, j, perr)) {
+    error = path + ":" + std::to_string(perr.line) + ":" + std::to_string(perr.column) + ": " + perr.message;
     return nullptr;
   }
   auto c = FromJson(j, error);

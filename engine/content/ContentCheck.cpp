@@ -62,13 +62,17 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
   for (auto it = fs::recursive_directory_iterator(contentDir, ec); it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (ec) break;
-    if (it->is_regular_file() && it->path().extension() == ".json")
-      files.push_back(fs::relative(it->path(), contentDir).generic_string());
+    // Every .json entry that is not a folder is checked; reading it names what else it is.
+    std::error_code kind;
+    if (it->path().extension() == ".json" && !it->is_directory(kind))
+      files.push_back(it->path().lexically_relative(contentDir).generic_string());
   }
+  if (ec) add("content folder " + contentDir + ": cannot be listed: " + ec.message());
   std::sort(files.begin(), files.end());
 
   // A scratch world: nothing checked here wakes, and the game's world is untouched.
   World scratch;
+  std::set<std::string> validated;  // log texts already reported with their file
   size_t logStart = Log::Entries().size();
   {
     SceneLoader loader(scratch, registry, contentDir);
@@ -90,6 +94,10 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
         }
         errors = std::move(b.Errors());
         for (const GameObject* root : b.Roots()) CheckScreenSpaceLayers(root, file, "", false, errors);
+        if (b.parsed()) {
+          std::vector<GameObject*> roots = b.Roots();
+          for (const SceneCheck& check : registry.SceneChecks()) check(file, roots, errors);
+        }
         // Staged objects are thrown away; the scratch world never runs.
         for (GameObject* root : b.Roots()) scratch.DestroyImmediate(root);
       } else if (folder == "templates") {
@@ -127,6 +135,10 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
           (*c)(file, doc, errors);
       }
       for (const ContentError& e : errors) add(e.ToString());
+      for (const ContentError& e : lib.TakeValidationReport()) {
+        validated.insert(e.message);
+        add(e.ToString());
+      }
     }
   }
   // Whatever the validation steps logged is a problem of the content too.
@@ -134,7 +146,7 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
   for (size_t i = logStart; i < entries.size(); ++i)
     if (entries[i].level == LogLevel::Error || entries[i].level == LogLevel::Exception) {
       const std::string& m = entries[i].message;
-      bool dup = false;
+      bool dup = validated.count(m) > 0;
       for (const std::string& p : problems)
         if (p == m) dup = true;
       if (!dup) add("log: " + m);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -10,24 +11,12 @@
 
 #include "engine/content/SceneBuilder.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 
 namespace kx::content {
 
 bool ReadTextFile(const std::string& fullPath, std::string& out, std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fullPath, ec)) {
-    why = "file not found: " + fullPath;
-    return false;
-  }
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) {
-    why = "cannot open " + fullPath;
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  return ReadRegularFile(fullPath, out, why);
 }
 
 std::string FindContentDir(const char* argv0) {
@@ -120,6 +109,41 @@ bool ContentLibrary::Exists(const std::string& relative) const {
   return std::filesystem::is_regular_file(FullPath(relative), ec);
 }
 
+bool ContentLibrary::InsideContent(const std::string& relative) {
+  if (relative.empty() || relative[0] == '/') return false;
+  for (const auto& part : std::filesystem::path(relative))
+    if (part == "..") return false;
+  return true;
+}
+
+std::string ContentLibrary::MissingNote(const std::string& relative) const {
+  if (!relative.empty() && relative[0] == '/')
+    return ": a content path is relative to the content folder, not absolute";
+  if (!InsideContent(relative)) return ": a content path may not climb out of the content folder with \"..\"";
+  std::string problem = RegularFileProblem(FullPath(relative));
+  if (problem.empty()) return "";
+  if (problem.rfind("file not found: ", 0) == 0) return ": there is no such file";
+  return ": " + problem;
+}
+
+bool ContentLibrary::ReportCycle(const std::string& path, std::vector<ContentError>* errors) {
+  auto at = std::find(loading_.begin(), loading_.end(), path);
+  if (at == loading_.end()) return false;
+  std::string chain;
+  for (auto it = at; it != loading_.end(); ++it) chain += "\"" + *it + "\" -> ";
+  chain += "\"" + path + "\"";
+  ContentError e;
+  e.file = path;
+  e.message = (at + 1 == loading_.end() && path.rfind("templates/", 0) == 0)
+                  ? "the template contains a copy of itself"
+                  : "these files refer to each other in a cycle: " + chain;
+  if (errors)
+    errors->push_back(std::move(e));
+  else
+    Log::Error(e.ToString());
+  return true;
+}
+
 static Transform* MakeHolder(World& w, Handle<GameObject>& slot, const char* name) {
   if (!slot) {
     GameObject* g = w.CreateGameObject(name);
@@ -138,18 +162,10 @@ GameObject* ContentLibrary::Template(const std::string& path, std::vector<Conten
     if (it->second) return it->second.Get();
     templates_.erase(it);  // destroyed by someone; read it again
   }
-  if (failedTemplates_.count(path) || !Exists(path)) return nullptr;  // the caller names the file
-  if (loadingTemplates_.count(path)) {
-    ContentError e;
-    e.file = path;
-    e.message = "the template contains a copy of itself";
-    if (errors)
-      errors->push_back(std::move(e));
-    else
-      Log::Error(e.ToString());
-    return nullptr;
-  }
-  loadingTemplates_.insert(path);
+  if (failedTemplates_.count(path) || !InsideContent(path) || !Exists(path))
+    return nullptr;  // the caller names the file
+  if (ReportCycle(path, errors)) return nullptr;
+  loading_.push_back(path);
   SceneBuilder b(*this, path, SceneBuilder::Kind::Template);
   GameObject* root = nullptr;
   if (b.Parse()) {
@@ -158,7 +174,7 @@ GameObject* ContentLibrary::Template(const std::string& path, std::vector<Conten
     auto roots = b.Roots();
     if (!roots.empty()) root = roots.front();
   }
-  loadingTemplates_.erase(path);
+  loading_.pop_back();
   if (errors)
     errors->insert(errors->end(), b.Errors().begin(), b.Errors().end());
   else
@@ -184,6 +200,8 @@ GameObject* ContentLibrary::Instantiate(const std::string& templatePath) {
 
 std::shared_ptr<void> ContentLibrary::Record(const std::string& path, const TypeDesc& type,
                                              std::vector<ContentError>& errors) {
+  if (!InsideContent(path)) return nullptr;  // the caller names the file
+  if (ReportCycle(path, &errors)) return nullptr;
   if (auto it = records_.find(path); it != records_.end()) {
     if (it->second.record && it->second.type != &type) {
       ContentError e;
@@ -231,8 +249,11 @@ std::shared_ptr<void> ContentLibrary::Record(const std::string& path, const Type
     RecordContext ctx(*this, path, lines, typeName, errors);
     if (!f->is_object())
       ctx.Error(*f, "\"fields\" must be an object of field values");
-    else
+    else {
+      loading_.push_back(path);
       detail::ReadFields(registry_, type, rec.get(), *f, ctx);
+      loading_.pop_back();
+    }
   }
   records_[path] = {&type, rec};
   return rec;

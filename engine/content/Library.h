@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/content/Registry.h"
@@ -33,10 +34,11 @@ class ContentLibrary {
   const std::string& ContentDir() const { return contentDir_; }
   std::string FullPath(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
-  // " (no such file)" when the file is missing, for messages about files that failed to load.
-  std::string MissingNote(const std::string& relative) const {
-    return Exists(relative) ? "" : ": there is no such file";
-  }
+  // Why a file that failed to load could not even be read (": there is no such file", a folder, a
+  // path that leaves the content folder), or empty when it can be read.
+  std::string MissingNote(const std::string& relative) const;
+  // A template or data record path names a file inside the content folder: relative, no "..".
+  static bool InsideContent(const std::string& relative);
 
   // The stored object of a template file, read on first use. Problems go to `errors` (or the log).
   GameObject* Template(const std::string& path, std::vector<ContentError>* errors = nullptr);
@@ -57,6 +59,9 @@ class ContentLibrary {
   // The same from text, for tools and tests; `file` names it in messages.
   LoadResult LoadAdditiveFromText(const std::string& text, const std::string& file);
 
+  // What the validation steps of newly read objects logged since the last call, each with its file.
+  std::vector<ContentError> TakeValidationReport() { return std::exchange(validation_, {}); }
+
   // The hidden, inactive, persistent roots where templates and half-loaded scenes wait.
   Transform* TemplateRoot();
   Transform* StagingRoot();
@@ -70,12 +75,15 @@ class ContentLibrary {
   Handle<GameObject> stagingRoot_;
   std::unordered_map<std::string, Handle<GameObject>> templates_;
   std::set<std::string> failedTemplates_;
-  std::set<std::string> loadingTemplates_;
+  // Templates and data records being read, outermost first: a file met again here is a cycle.
+  std::vector<std::string> loading_;
+  bool ReportCycle(const std::string& path, std::vector<ContentError>* errors);
   struct RecordEntry {
     const TypeDesc* type;
     std::shared_ptr<void> record;
   };
   std::unordered_map<std::string, RecordEntry> records_;
+  std::vector<ContentError> validation_;
 };
 
 // Reads a file under the content folder; false with a message when it cannot.

@@ -158,6 +158,10 @@ struct EnumDesc {
 using ContentChecker =
     std::function<void(const std::string& file, const Json& json, std::vector<ContentError>& out)>;
 
+// Checks a whole scene once its objects exist (the content check only; nothing has woken).
+using SceneCheck = std::function<void(const std::string& file, const std::vector<GameObject*>& roots,
+                                      std::vector<ContentError>& out)>;
+
 namespace detail {
 template <class T>
 struct IsHandle : std::false_type {};
@@ -254,6 +258,8 @@ class Registry {
     auto it = checkers_.find(folder);
     return it == checkers_.end() ? nullptr : &it->second;
   }
+  void AddSceneCheck(SceneCheck check) { sceneChecks_.push_back(std::move(check)); }
+  const std::vector<SceneCheck>& SceneChecks() const { return sceneChecks_; }
 
   // Makes this registry the one that named operations and Instantiate use.
   void Install();
@@ -272,6 +278,7 @@ class Registry {
   std::unordered_map<std::type_index, EnumDesc> enums_;
   std::unordered_map<std::type_index, std::unique_ptr<KindSlot>> kinds_;
   std::unordered_map<std::string, ContentChecker> checkers_;
+  std::vector<SceneCheck> sceneChecks_;
   mutable std::unordered_map<const TypeDesc*, std::vector<const FieldDesc*>> allFields_;
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 
 namespace kx::content {
 
@@ -156,29 +157,14 @@ void LineIndex::Build(const std::string& text, const Json& root) {
 }
 
 bool ParseJson(const std::string& text, const std::string& file, Json& out, ContentError& error) {
-  try {
-    out = Json::parse(text);
-    return true;
-  } catch (const Json::parse_error& e) {
-    size_t byte = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < byte; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    if (size_t at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
-    error = {};
-    error.file = file;
-    error.line = line;
-    error.column = column;
-    error.message = "malformed JSON: " + what;
-    return false;
-  }
+  JsonTextError e;
+  if (ParseJsonText(text, out, e)) return true;
+  error = {};
+  error.file = file;
+  error.line = e.line;
+  error.column = e.column;
+  error.message = std::move(e.message);
+  return false;
 }
 
 // Reading context
@@ -667,16 +653,42 @@ void SceneBuilder::Finish() {
   }
   pending_.clear();
   std::unordered_set<kx::Component*> seen;
-  for (Handle<kx::Component>& h : toValidate_)
-    if (kx::Component* c = h.Get(); c && seen.insert(c).second) c->OnValidate();
+  for (Handle<kx::Component>& h : toValidate_) {
+    kx::Component* c = h.Get();
+    if (!c || !seen.insert(c).second) continue;
+    size_t logged = Log::Entries().size();
+    c->OnValidate();
+    // The validation step logs its own fixed texts; the report names the file beside them.
+    const auto& entries = Log::Entries();
+    for (size_t i = logged; i < entries.size(); ++i) {
+      if (entries[i].level != LogLevel::Error && entries[i].level != LogLevel::Exception) continue;
+      ContentError e;
+      e.file = file_;
+      e.objectPath = ObjectPath(c->gameObject());
+      e.message = entries[i].message;
+      lib_.validation_.push_back(std::move(e));
+    }
+  }
   toValidate_.clear();
+}
+
+std::string SceneBuilder::ObjectPath(GameObject* go) const {
+  Transform* holderA = lib_.templateRoot_ ? lib_.templateRoot_->transform() : nullptr;
+  Transform* holderB = lib_.stagingRoot_ ? lib_.stagingRoot_->transform() : nullptr;
+  std::string path;
+  for (Transform* t = go ? go->transform() : nullptr; t && t != holderA && t != holderB; t = t->Parent())
+    path = "/" + t->gameObject()->Name() + path;
+  return path;
 }
 
 void SceneBuilder::Activate() {
   World& w = lib_.world();
   w.HoldAwake();
+  std::vector<Transform*> roots;
+  roots.reserve(roots_.size());
   for (Handle<GameObject>& r : roots_)
-    if (r) r->transform()->SetParent(nullptr, false);
+    if (r) roots.push_back(r->transform());
+  Transform::MakeRoots(roots);
   w.ReleaseAwake();
 }
 

@@ -42,6 +42,7 @@ class SceneBuilder {
   // Moves the new roots into the scene and wakes them together.
   void Activate();
 
+  bool parsed() const { return parsed_; }
   size_t Total() const { return total_; }
   size_t Built() const { return built_; }
   const std::vector<GameObject*> Roots() const;
@@ -73,6 +74,7 @@ class SceneBuilder {
   void AddError(const Json* at, std::string objectPath, std::string component, std::string field,
                 std::string message);
   size_t CountObjects(const Json& node) const;
+  std::string ObjectPath(GameObject* go) const;
 
   ContentLibrary& lib_;
   std::string file_;

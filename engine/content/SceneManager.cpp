@@ -1,5 +1,7 @@
 #include "engine/content/SceneManager.h"
 
+#include <climits>
+
 #include "engine/content/SceneBuilder.h"
 #include "engine/core/Log.h"
 
@@ -85,8 +87,15 @@ std::vector<ContentError> SceneLoader::LoadBuildList() {
       fail(line, "a build list entry needs a \"name\" string and an \"index\" number");
       continue;
     }
-    int index = e["index"].get<int>();
     std::string name = e["name"].get<std::string>();
+    const content::Json& rawIndex = e["index"];
+    if (rawIndex.is_number_unsigned() ? rawIndex.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
+                                      : (rawIndex.get<int64_t>() < 0 || rawIndex.get<int64_t>() > INT_MAX)) {
+      fail(line, "scene \"" + name + "\" has build index " + rawIndex.dump() +
+                     ", which is not a whole number from 0 to " + std::to_string(INT_MAX));
+      continue;
+    }
+    int index = rawIndex.get<int>();
     if (index != static_cast<int>(names.size())) {
       fail(line, "scene \"" + name + "\" has build index " + std::to_string(index) + " but is entry " +
                      std::to_string(names.size()) + "; indices must run 0, 1, 2... in order");
@@ -98,6 +107,7 @@ std::vector<ContentError> SceneLoader::LoadBuildList() {
     }
     names.push_back(std::move(name));
   }
+  if (names.empty() && errors.empty()) fail(lines.LineOf(doc["scenes"]), "the build list names no scenes");
   buildList_ = std::move(names);
   return errors;
 }
@@ -149,6 +159,8 @@ bool SceneLoader::Lookup(int index, Scene& out) const {
 void SceneLoader::Report(std::vector<ContentError>& errors) {
   lastErrors_ = errors;
   for (const ContentError& e : errors) Log::Error(e.ToString());
+  // Already in the log under their own fixed texts; the report adds where they come from.
+  for (ContentError& e : library_.TakeValidationReport()) lastErrors_.push_back(std::move(e));
 }
 
 void SceneLoader::Complete(const Scene& s, LoadSceneMode mode, SceneBuilder& b) {

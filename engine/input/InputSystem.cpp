@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 
 namespace kx {
 namespace {
@@ -71,11 +73,9 @@ void InputSystem::Feed(const std::vector<InputEvent>& events) {
 }
 
 std::string InputSystem::LoadReplay(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open the input recording '" + path + "'";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  RecordingParse parsed = ParseRecording(ss.str());
+  std::string text, why;
+  if (!ReadRegularFile(path, text, why, kMaxRecordingBytes)) return "input recording: " + why;
+  RecordingParse parsed = ParseRecording(text);
   if (!parsed.ok()) return "input recording '" + path + "', " + parsed.error;
   Feed(parsed.events);
   return {};
@@ -87,12 +87,26 @@ std::string InputSystem::StartRecording(const std::string& path) {
   if (!*file) return "cannot write the input recording '" + path + "'";
   *file << "# korvex input recording: frame kind arguments\n";
   recordFile_ = std::move(file);
+  recordPath_ = path;
+  recordError_.clear();
   return {};
 }
 
-void InputSystem::StopRecording() {
-  if (recordFile_) recordFile_->flush();
+void InputSystem::CheckRecordFile() {
+  if (!recordFile_ || !recordError_.empty() || *recordFile_) return;
+  recordError_ =
+      "cannot write the input recording '" + recordPath_ + "' (the disk may be full); it is incomplete";
+  Log::Error(recordError_);
+}
+
+std::string InputSystem::StopRecording() {
+  if (!recordFile_) return {};
+  recordFile_->flush();
+  CheckRecordFile();
+  recordFile_->close();
+  CheckRecordFile();
   recordFile_.reset();
+  return std::exchange(recordError_, {});
 }
 
 void InputSystem::Record(const InputEvent& e) {
@@ -122,7 +136,10 @@ void InputSystem::BeginFrame(float dt) {
       }
     }
   }
-  if (recordFile_) recordFile_->flush();
+  if (recordFile_) {
+    recordFile_->flush();
+    CheckRecordFile();
+  }
   lastDt_ = dt;
   UpdateAxes(dt);
   BuildPointers();

@@ -57,7 +57,10 @@ class InputSystem : public Subsystem {
 
   // Appends every applied event to `path` as it happens; returns an error, or "".
   std::string StartRecording(const std::string& path);
-  void StopRecording();
+  // Finishes the file; returns why some of it could not be written (a full disk), or "".
+  std::string StopRecording();
+  // Recordings and their lines are bounded, so that a wrong file cannot eat all memory.
+  static constexpr size_t kMaxRecordingBytes = 256u * 1024u * 1024u;
   // Applied events kept in memory while keepHistory is set (tests, and the file writer).
   void SetKeepHistory(bool keep) { keepHistory_ = keep; }
   const std::vector<InputEvent>& History() const { return history_; }
@@ -168,6 +171,9 @@ class InputSystem : public Subsystem {
   bool keepHistory_ = false;
   std::vector<InputEvent> history_;
   std::unique_ptr<std::ofstream> recordFile_;
+  std::string recordPath_;
+  std::string recordError_;
+  void CheckRecordFile();
 
   int screenWidth_ = 1280, screenHeight_ = 720;
   CursorLockMode lock_ = CursorLockMode::None;

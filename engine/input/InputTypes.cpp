@@ -302,6 +302,12 @@ RecordingParse ParseRecording(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNo;
+    if (line.size() > kMaxRecordingLine) {
+      result.error = "line " + std::to_string(lineNo) + ": longer than " + std::to_string(kMaxRecordingLine) +
+                     " characters; this is not an input recording";
+      result.events.clear();
+      return result;
+    }
     auto fail = [&](const std::string& why) {
       result.error = "line " + std::to_string(lineNo) + ": " + why + " in \"" + std::string(line) + "\"";
       result.events.clear();

@@ -187,6 +187,8 @@ struct RecordingParse {
   std::string error;  // empty when the whole text was read; else "line N: ..."
   bool ok() const { return error.empty(); }
 };
+// No line of a recording is longer than this.
+constexpr size_t kMaxRecordingLine = 4096;
 RecordingParse ParseRecording(std::string_view text);
 
 }  // namespace kx

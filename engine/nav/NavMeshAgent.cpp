@@ -229,6 +229,21 @@ void NavMeshAgent::Steer(float dt) {
   float step = newSpeed * dt;
 
   Vec3 dir = (s.Corner(0) - position_).Normalized();
+  // Among others, the crowd's choice of velocity moves the agent, unless it arrives this step.
+  bool arriving = endVisible && remaining <= step + stoppingDistance;
+  Vec3 avoid;
+  if (avoidOthers && system_ && !arriving && system_->AvoidOthers(this, dir * newSpeed, avoid)) {
+    s.MoveTo(im, position_ + avoid * dt);
+    position_ = s.Pos();
+    velocity_ = avoid;
+    if (s.FindCorners(im) > 0) {
+      steeringTarget_ = s.Corner(0);
+      remainingDistance_ = Vec3::Distance(position_, steeringTarget_);
+      for (int i = 1; i < s.cornerCount; ++i)
+        remainingDistance_ += Vec3::Distance(s.Corner(i - 1), s.Corner(i));
+    }
+    return;
+  }
   bool arrived = false;
   for (int iter = 0; iter < kMaxStepsPerTick; ++iter) {
     Vec3 corner = s.Corner(0);

@@ -26,6 +26,8 @@ class NavMeshAgent : public Component {
   bool updatePosition = true;
   bool updateRotation = true;
   float baseOffset = 0.0f;  // height of the object's origin above the mesh surface
+  // Steers around the other agents near it rather than through them.
+  bool avoidOthers = true;
   float radius = 0.5f;
   float height = 2.0f;
 

@@ -13,9 +13,9 @@ namespace kx {
 
 class NavSystem : public Subsystem {
  public:
-  NavSystem() = default;
+  NavSystem();
   // Attaches to `world` at once.
-  explicit NavSystem(World& world) { Attach(world); }
+  explicit NavSystem(World& world);
   // Detaches; the system must be destroyed before the world it is attached to.
   ~NavSystem() override;
   NavSystem(const NavSystem&) = delete;
@@ -39,6 +39,11 @@ class NavSystem : public Subsystem {
   // Moves every active agent by `dt` of scaled time.
   void UpdateAgents(float dt);
 
+  // Agents that avoid each other steer around the ones near them, as a crowd does: the velocity
+  // chosen for `self`, given the one it wants, from the other agents' places and velocities. False
+  // when no other agent is near enough to matter (then `out` is `desired`).
+  bool AvoidOthers(const NavMeshAgent* self, Vec3 desired, Vec3& out);
+
   void AfterRoutines(World& world) override;
   void OnComponentDestroyed(Component* c) override;
 
@@ -47,6 +52,8 @@ class NavSystem : public Subsystem {
   std::unique_ptr<NavMesh> mesh_;
   uint32_t generation_ = 0;
   std::vector<Handle<NavMeshAgent>> agents_;
+  struct Avoidance;
+  std::unique_ptr<Avoidance> avoidance_;
 };
 
 }  // namespace kx

@@ -16,6 +16,16 @@ constexpr float kGap = 0.005f;
 constexpr int kMaxSlides = 4;
 constexpr Vec3 kUp{0.0f, 1.0f, 0.0f};
 
+// Colliders below the mover's own object (a body's hit zones, carried items, a ragdoll at rest) move
+// with it and never block it.
+bool IsOwnPart(const Collider* c, const Collider* mover) {
+  if (!c || !mover) return false;
+  const Transform* root = mover->transform();
+  for (const Transform* t = c->transform(); t; t = t->Parent())
+    if (t == root) return true;
+  return false;
+}
+
 struct SweepCb : btCollisionWorld::ClosestConvexResultCallback {
   const PhysicsWorld::Impl* impl = nullptr;
   const btCollisionObject* self = nullptr;
@@ -37,7 +47,7 @@ struct SweepCb : btCollisionWorld::ClosestConvexResultCallback {
     if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
     Collider* c = ResolveCollider(r.m_hitCollisionObject,
                                   r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-    if (!c || c == cc || c->IsTrigger()) return m_closestHitFraction;
+    if (!c || c == cc || c->IsTrigger() || IsOwnPart(c, cc)) return m_closestHitFraction;
     collider = c;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
   }
@@ -53,7 +63,14 @@ struct SweepHit {
 struct ProbeCb : btCollisionWorld::ClosestRayResultCallback {
   const PhysicsWorld::Impl* impl = nullptr;
   const btCollisionObject* self = nullptr;
+  const Collider* cc = nullptr;
   int layer = 0;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Collider* c =
+        ResolveCollider(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    if (IsOwnPart(c, cc)) return m_closestHitFraction;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
   ProbeCb(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -115,6 +132,7 @@ struct Mover {
     ProbeCb cb(from, to);
     cb.impl = impl;
     cb.self = self;
+    cb.cc = cc;
     cb.layer = layer;
     impl->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
@@ -267,12 +285,18 @@ unsigned CharacterController::Move(Vec3 displacement) {
     grounded_ = false;
     return flags_;
   }
-  physics_->SyncIfDirty();
+  PhysicsAccess::SyncIfDirty(*physics_);
   EnsureShapes(true);
 
   ColliderState& st = *state_;
-  Mover m{&physics_->impl(), st.sweepShape.get(),        st.object.get(),    this, gameObject()->Layer() & 31,
-          slopeLimit,        std::max(skinWidth, 1e-3f), builtHeight_ * 0.5f};
+  Mover m{&PhysicsAccess::Internals(*physics_),
+          st.sweepShape.get(),
+          st.object.get(),
+          this,
+          gameObject()->Layer() & 31,
+          slopeLimit,
+          std::max(skinWidth, 1e-3f),
+          builtHeight_ * 0.5f};
   Vec3 start = WorldCenter();
   Mover::Result r = m.Run(start, displacement, grounded_ ? std::max(stepOffset, 0.0f) : 0.0f);
   if (r.rejectStep) {
@@ -291,7 +315,7 @@ unsigned CharacterController::Move(Vec3 displacement) {
   flags_ = r.flags;
   grounded_ = (flags_ & CollisionBelow) != 0;
   velocity_ = dt > 0.0f ? delta / dt : Vec3::Zero();
-  if (st.inWorld) physics_->impl().PlaceStandalone(this);
+  if (st.inWorld) PhysicsAccess::Internals(*physics_).PlaceStandalone(this);
   return flags_;
 }
 

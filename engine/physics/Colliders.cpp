@@ -17,7 +17,7 @@ Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 Collider::Collider() : state_(std::make_unique<ColliderState>()) { state_->tag.collider = this; }
 
 Collider::~Collider() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
 }
 
 void Collider::SetTrigger(bool trigger) {
@@ -28,7 +28,7 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::MarkShapeDirty() {
   state_->shapeDirty = true;
-  if (physics_) physics_->MarkDirty();
+  if (physics_) PhysicsAccess::MarkDirty(*physics_);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
@@ -51,17 +51,17 @@ void Collider::OnEnable() {
                    "': this world has no physics; it will not collide");
       return;
     }
-    physics_->Register(this);
+    PhysicsAccess::Register(*physics_, this);
   }
-  physics_->MarkDirty();
+  PhysicsAccess::MarkDirty(*physics_);
 }
 
 void Collider::OnDisable() {
-  if (physics_) physics_->MarkDirty();
+  if (physics_) PhysicsAccess::MarkDirty(*physics_);
 }
 
 void Collider::OnDestroy() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   physics_ = nullptr;
 }
 
@@ -97,7 +97,7 @@ btCollisionShape* CapsuleCollider::BuildShape(Vec3 scale) {
 MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() {
   // The shape refers to the mesh data; let the world drop it first.
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   physics_ = nullptr;
   state_.reset();
 }

@@ -22,7 +22,7 @@ PhysicsWorld* Find(Component* c, std::string_view what) {
 }  // namespace
 
 Collider2D::~Collider2D() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
@@ -31,25 +31,25 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 
 void Collider2D::OnEnable() {
   if (!physics_) physics_ = Find(this, TypeName());
-  if (physics_) physics_->Register(this);
+  if (physics_) PhysicsAccess::Register(*physics_, this);
 }
 
 void Collider2D::OnDestroy() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   physics_ = nullptr;
 }
 
 Rigidbody2D::~Rigidbody2D() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
 }
 
 void Rigidbody2D::OnEnable() {
   if (!physics_) physics_ = Find(this, TypeName());
-  if (physics_) physics_->Register(this);
+  if (physics_) PhysicsAccess::Register(*physics_, this);
 }
 
 void Rigidbody2D::OnDestroy() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   physics_ = nullptr;
 }
 

@@ -77,15 +77,27 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
   }
   m.world.stepSimulation(dt, 0, dt);
 
+  // Parents first: a child's pose is written after its parent has moved it, and every version is
+  // read once all are written, so a moving body under another moving body (a ragdoll's limbs) is
+  // not taken for one moved from outside.
+  m.writeOrder.clear();
   for (Rigidbody* b : m.bodies) {
     BodyState& st = PhysicsAccess::State(b);
     if (!st.inWorld || b->IsKinematic()) continue;
-    const btTransform& pose = st.body->getWorldTransform();
+    int depth = 0;
+    for (const Transform* p = b->transform()->Parent(); p; p = p->Parent()) ++depth;
+    // Depth first, then registration order: a total order, so the sort needs no scratch memory.
+    m.writeOrder.emplace_back((depth << 20) | static_cast<int>(m.writeOrder.size()), b);
+  }
+  std::sort(m.writeOrder.begin(), m.writeOrder.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& [key, b] : m.writeOrder) {
+    const btTransform& pose = PhysicsAccess::State(b).body->getWorldTransform();
     Transform* t = b->transform();
     t->SetPosition(FromBt(pose.getOrigin()));
     t->SetRotation(FromBt(pose.getRotation()).Normalized());
-    st.writtenVersion = t->Version();
   }
+  for (const auto& [key, b] : m.writeOrder) PhysicsAccess::State(b).writtenVersion = b->transform()->Version();
   for (Rigidbody* b : m.bodies) {
     BodyState& st = PhysicsAccess::State(b);
     if (!st.vehicle) continue;

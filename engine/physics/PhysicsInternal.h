@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -18,6 +19,7 @@
 namespace kx {
 
 class CharacterController;
+class CharacterJoint;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -73,16 +75,40 @@ struct BodyState {
   bool wheelsDirty = false;
 };
 
+struct JointState {
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  btRigidBody* a = nullptr;
+  btRigidBody* b = nullptr;
+  bool kinematicA = false, kinematicB = false;
+  bool inWorld = false;
+  bool registered = false;
+};
+
 // Friend access for the world to the components' private state.
 struct PhysicsAccess {
   static ColliderState& State(Collider* c) { return *c->state_; }
   static BodyState& State(Rigidbody* b) { return *b->state_; }
+  static JointState& State(CharacterJoint* j) { return *j->state_; }
   static btCollisionShape* Build(Collider* c, Vec3 scale) { return c->BuildShape(scale); }
   static Vec3 Center(const Collider* c) { return c->LocalCenter(); }
   static bool CanBeDynamic(const Collider* c) { return c->CanBeDynamic(); }
   static bool ShapeOutdated(const Collider* c) { return c->ShapeOutdated(); }
   static void ClearWorld(Collider* c) { c->physics_ = nullptr; }
   static void ClearWorld(Rigidbody* b) { b->physics_ = nullptr; }
+
+  // The world's side, for the components: joining, leaving, and bringing Bullet up to date.
+  template <class T>
+  static void Register(PhysicsWorld& w, T* component) {
+    w.Register(component);
+  }
+  template <class T>
+  static void Unregister(PhysicsWorld& w, T* component) {
+    w.Unregister(component);
+  }
+  static void MarkDirty(PhysicsWorld& w) { w.MarkDirty(); }
+  static void Sync(PhysicsWorld& w) { w.Sync(); }
+  static void SyncIfDirty(PhysicsWorld& w) { w.SyncIfDirty(); }
+  static PhysicsWorld::Impl& Internals(const PhysicsWorld& w) { return *w.impl_; }
 };
 
 // The collider a Bullet hit stands for; childIndex picks the part of a body's shape.
@@ -120,6 +146,9 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> colliders;
   std::vector<Rigidbody*> bodies;
   std::vector<WheelCollider*> wheels;
+  std::vector<CharacterJoint*> joints;
+  // Dynamic bodies by depth, so a parent's pose is written before its children's.
+  std::vector<std::pair<int, Rigidbody*>> writeOrder;
   std::vector<Collider2D*> colliders2D;
   std::vector<Rigidbody2D*> bodies2D;
 
@@ -140,6 +169,10 @@ struct PhysicsWorld::Impl {
   };
   std::vector<Pair2D> pairs2D, nextPairs2D, events2D;
 
+  // One bit per kind of query that has been given a NaN or infinite point or direction; each
+  // kind says so once.
+  uint32_t nonFiniteReported = 0;
+
   bool LayersCollide(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
   void AddStandalone(Collider* c);
   void RemoveStandalone(Collider* c);
@@ -147,6 +180,10 @@ struct PhysicsWorld::Impl {
   void WakeAround(const btCollisionObject* o);
   void PlaceStandalone(Collider* c);
   void RemoveBody(Rigidbody* b);
+  void RemoveJoint(CharacterJoint* j);
+  // Drops the joints that hold `body` (before it is freed or replaced).
+  void DropJointsOf(const btRigidBody* body);
+  void SyncJoints();
   void BuildBody(Rigidbody* b);
   void BuildVehicle(Rigidbody* b);
   void DropPairs(const Collider* c);

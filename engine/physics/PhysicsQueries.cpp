@@ -1,7 +1,9 @@
 // Raycasts, sphere casts and overlaps against the Bullet world.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
@@ -21,6 +23,36 @@ constexpr float kMaxQueryDistance = 100000.0f;
 constexpr float kStartInside = 1e-6f;
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+enum class Query : uint32_t { Raycast, Linecast, RaycastAll, SphereCast, SphereCastAll, OverlapSphere };
+constexpr const char* kQueryNames[] = {"Raycast",    "Linecast",      "RaycastAll",
+                                       "SphereCast", "SphereCastAll", "OverlapSphere"};
+
+std::string Show(Vec3 v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%g, %g, %g)", v.x, v.y, v.z);
+  return text;
+}
+
+// A NaN or an infinity here comes from the caller's own maths, so it is named instead of passing
+// for a miss: once per kind of query, since the caller most likely repeats it every frame. The
+// query then finds nothing, as it always has.
+bool InputFinite(uint32_t& reported, Query query, const char* pointName, Vec3 point,
+                 const char* directionName = nullptr, Vec3 direction = {}) {
+  bool pointOk = Finite(point), directionOk = Finite(direction);
+  if (pointOk && directionOk) return true;
+  uint32_t bit = 1u << static_cast<uint32_t>(query);
+  if (reported & bit) return false;
+  reported |= bit;
+  std::string what;
+  if (!pointOk) what = std::string("the ") + pointName + " " + Show(point);
+  if (!directionOk)
+    what += (what.empty() ? "the " : " and the ") + std::string(directionName) + " " + Show(direction);
+  Log::Error(std::string("Physics.") + kQueryNames[static_cast<uint32_t>(query)] + ": " + what +
+             (pointOk || directionOk ? " is" : " are") +
+             " not finite; the query finds nothing (reported once)");
+  return false;
+}
 
 // Shared filtering for every query: the collider must exist, be in the mask and, when asked,
 // not be a trigger.
@@ -289,8 +321,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
                                                 uint32_t mask) const {
   // New components join before the first query sees them.
   const_cast<PhysicsWorld*>(this)->SyncIfDirty();
+  if (!InputFinite(impl_->nonFiniteReported, Query::Raycast, "origin", origin, "direction", direction))
+    return std::nullopt;
   Vec3 dir = direction.Normalized();
-  if (!Finite(origin) || dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return std::nullopt;
+  if (dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return std::nullopt;
   float len = std::min(maxDistance, kMaxQueryDistance);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
   ClosestRay cb(from, to);
@@ -302,6 +336,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
 }
 
 std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, uint32_t mask) const {
+  if (!InputFinite(impl_->nonFiniteReported, Query::Linecast, "start", from, "end", to)) return std::nullopt;
   Vec3 d = to - from;
   float len = d.Magnitude();
   if (len <= 0.0f) return std::nullopt;
@@ -313,8 +348,10 @@ size_t PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, 
   // New components join before the first query sees them.
   const_cast<PhysicsWorld*>(this)->SyncIfDirty();
   out.clear();
+  if (!InputFinite(impl_->nonFiniteReported, Query::RaycastAll, "origin", origin, "direction", direction))
+    return 0;
   Vec3 dir = direction.Normalized();
-  if (!Finite(origin) || dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return 0;
+  if (dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return 0;
   float len = std::min(maxDistance, kMaxQueryDistance);
   AllRay cb;
   cb.filter = {mask, queriesHitTriggers};
@@ -332,9 +369,10 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
                                                    float maxDistance, uint32_t mask) const {
   // New components join before the first query sees them.
   const_cast<PhysicsWorld*>(this)->SyncIfDirty();
-  Vec3 dir = direction.Normalized();
-  if (!Finite(origin) || dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f))
+  if (!InputFinite(impl_->nonFiniteReported, Query::SphereCast, "origin", origin, "direction", direction))
     return std::nullopt;
+  Vec3 dir = direction.Normalized();
+  if (dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return std::nullopt;
   float len = std::min(maxDistance, kMaxQueryDistance);
   btSphereShape sphere(radius);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
@@ -353,8 +391,10 @@ size_t PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, fl
   // New components join before the first query sees them.
   const_cast<PhysicsWorld*>(this)->SyncIfDirty();
   out.clear();
+  if (!InputFinite(impl_->nonFiniteReported, Query::SphereCastAll, "origin", origin, "direction", direction))
+    return 0;
   Vec3 dir = direction.Normalized();
-  if (!Finite(origin) || dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return 0;
+  if (dir.SqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return 0;
   float len = std::min(maxDistance, kMaxQueryDistance);
   btSphereShape sphere(radius);
   AllConvex cb;
@@ -376,7 +416,8 @@ size_t PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t mask,
   // New components join before the first query sees them.
   const_cast<PhysicsWorld*>(this)->SyncIfDirty();
   out.clear();
-  if (!Finite(center) || !(radius > 0.0f)) return 0;
+  if (!InputFinite(impl_->nonFiniteReported, Query::OverlapSphere, "centre", center)) return 0;
+  if (!(radius > 0.0f)) return 0;
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

@@ -78,6 +78,11 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->world.se
 
 PhysicsWorld::~PhysicsWorld() {
   Impl& m = *impl_;
+  for (CharacterJoint* j : m.joints) {
+    m.RemoveJoint(j);
+    PhysicsAccess::State(j).registered = false;
+    j->physics_ = nullptr;
+  }
   for (Rigidbody* b : m.bodies) {
     BodyState& st = PhysicsAccess::State(b);
     if (st.inWorld) m.world.removeRigidBody(st.body.get());
@@ -172,6 +177,70 @@ void PhysicsWorld::Unregister(Collider* c) {
   dirty_ = true;
 }
 
+void PhysicsWorld::Register(CharacterJoint* j) {
+  JointState& st = PhysicsAccess::State(j);
+  if (st.registered) return;
+  st.registered = true;
+  impl_->joints.push_back(j);
+  dirty_ = true;
+}
+
+void PhysicsWorld::Unregister(CharacterJoint* j) {
+  JointState& st = PhysicsAccess::State(j);
+  if (!st.registered) return;
+  impl_->RemoveJoint(j);
+  std::erase(impl_->joints, j);
+  st.registered = false;
+}
+
+void PhysicsWorld::Impl::RemoveJoint(CharacterJoint* j) {
+  JointState& st = PhysicsAccess::State(j);
+  if (st.inWorld) world.removeConstraint(st.constraint.get());
+  st.inWorld = false;
+  st.constraint.reset();
+  st.a = st.b = nullptr;
+}
+
+void PhysicsWorld::Impl::DropJointsOf(const btRigidBody* body) {
+  for (CharacterJoint* j : joints) {
+    JointState& st = PhysicsAccess::State(j);
+    if (st.a == body || st.b == body) RemoveJoint(j);
+  }
+}
+
+void PhysicsWorld::Impl::SyncJoints() {
+  for (CharacterJoint* j : joints) {
+    JointState& st = PhysicsAccess::State(j);
+    Rigidbody* ra = j->GetComponent<Rigidbody>();
+    Rigidbody* rb = j->connectedBody.Get();
+    BodyState* sa = ra ? &PhysicsAccess::State(ra) : nullptr;
+    BodyState* sb = rb ? &PhysicsAccess::State(rb) : nullptr;
+    bool want = j->isActiveAndEnabled() && sa && sb && ra != rb && sa->inWorld && sb->inWorld && sa->body &&
+                sb->body && ra->isActiveAndEnabled() && rb->isActiveAndEnabled();
+    if (!want) {
+      RemoveJoint(j);
+      continue;
+    }
+    if (st.inWorld && st.a == sa->body.get() && st.b == sb->body.get() &&
+        st.kinematicA == ra->IsKinematic() && st.kinematicB == rb->IsKinematic())
+      continue;
+    RemoveJoint(j);
+    Transform* t = j->transform();
+    btTransform pivot = ToBt(t->Position(), t->Rotation());
+    btTransform frameA = sa->body->getWorldTransform().inverse() * pivot;
+    btTransform frameB = sb->body->getWorldTransform().inverse() * pivot;
+    st.constraint = std::make_unique<btConeTwistConstraint>(*sa->body, *sb->body, frameA, frameB);
+    float swing = std::max(j->swingLimit, 0.0f) * Mathf::Deg2Rad;
+    st.constraint->setLimit(swing, swing, std::max(j->twistLimit, 0.0f) * Mathf::Deg2Rad);
+    world.addConstraint(st.constraint.get(), true);
+    st.a = sa->body.get();
+    st.b = sb->body.get();
+    st.kinematicA = ra->IsKinematic();
+    st.kinematicB = rb->IsKinematic();
+    st.inWorld = true;
+  }
+}
+
 void PhysicsWorld::Register(Rigidbody* b) {
   BodyState& st = PhysicsAccess::State(b);
   if (st.registered) return;
@@ -185,6 +254,7 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
   BodyState& st = PhysicsAccess::State(b);
   if (!st.registered) return;
   Impl& m = *impl_;
+  if (st.body) m.DropJointsOf(st.body.get());
   m.RemoveBody(b);
   for (Collider* c : m.colliders) {
     ColliderState& cs = PhysicsAccess::State(c);
@@ -244,6 +314,8 @@ void PhysicsWorld::OnComponentDestroyed(Component* c) {
     Unregister(b);
   else if (auto* w = dynamic_cast<WheelCollider*>(c))
     Unregister(w);
+  else if (auto* j = dynamic_cast<CharacterJoint*>(c))
+    Unregister(j);
   else if (auto* c2 = dynamic_cast<Collider2D*>(c))
     Unregister(c2);
   else if (auto* b2 = dynamic_cast<Rigidbody2D*>(c))
@@ -362,6 +434,8 @@ void PhysicsWorld::Sync() {
       st.writtenVersion = t->Version();
     }
   }
+
+  m.SyncJoints();
 
   bool anyWheelsDirty = false;
   for (Rigidbody* b : m.bodies) anyWheelsDirty |= PhysicsAccess::State(b).wheelsDirty;

@@ -21,6 +21,7 @@ class Collider2D;
 class Rigidbody;
 class Rigidbody2D;
 class WheelCollider;
+class CharacterJoint;
 
 class PhysicsWorld : public Subsystem {
  public:
@@ -62,13 +63,20 @@ class PhysicsWorld : public Subsystem {
   // A hash of every body's pose and velocity, to check that reruns match.
   uint64_t StateHash() const;
 
-  // Used by the physics components to join and leave.
+  // The Bullet side, defined in PhysicsInternal.h.
+  struct Impl;
+
+ private:
+  // The physics components join, leave and mark changes through PhysicsAccess.
+  friend struct PhysicsAccess;
   void Register(Collider* c);
   void Unregister(Collider* c);
   void Register(Rigidbody* b);
   void Unregister(Rigidbody* b);
   void Register(WheelCollider* w);
   void Unregister(WheelCollider* w);
+  void Register(CharacterJoint* j);
+  void Unregister(CharacterJoint* j);
   void Register(Collider2D* c);
   void Unregister(Collider2D* c);
   void Register(Rigidbody2D* b);
@@ -80,10 +88,6 @@ class PhysicsWorld : public Subsystem {
   }
   void MarkDirty() { dirty_ = true; }
 
-  struct Impl;
-  Impl& impl() const { return *impl_; }
-
- private:
   std::unique_ptr<Impl> impl_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   bool dirty_ = true;

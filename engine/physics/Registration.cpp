@@ -1,6 +1,7 @@
 #include "engine/content/RegisterEngine.h"
 #include "engine/content/ValueKinds.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Terrain.h"
@@ -28,6 +29,10 @@ void RegisterPhysicsTypes(Registry& r) {
       .Field("skinWidth", &CharacterController::skinWidth)
       .Field("minMoveDistance", &CharacterController::minMoveDistance)
       .Field("detectCollisions", &CharacterController::detectCollisions);
+  r.Component<CharacterJoint>("CharacterJoint")
+      .Field("connectedBody", &CharacterJoint::connectedBody)
+      .Field("swingLimit", &CharacterJoint::swingLimit)
+      .Field("twistLimit", &CharacterJoint::twistLimit);
   r.Component<Rigidbody>("Rigidbody")
       .Property("mass", &Rigidbody::Mass, &Rigidbody::SetMass)
       .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetKinematic)

@@ -13,7 +13,7 @@ namespace {
 // The body as Bullet has it, built first if the scene changed since the last step.
 btRigidBody* Live(PhysicsWorld* physics, BodyState& st) {
   if (!physics) return nullptr;
-  if (!st.body || st.rebuild || !st.inWorld) physics->Sync();
+  if (!st.body || st.rebuild || !st.inWorld) PhysicsAccess::Sync(*physics);
   return st.inWorld ? st.body.get() : nullptr;
 }
 }  // namespace
@@ -21,7 +21,7 @@ btRigidBody* Live(PhysicsWorld* physics, BodyState& st) {
 Rigidbody::Rigidbody() : state_(std::make_unique<BodyState>()) { state_->tag.body = this; }
 
 Rigidbody::~Rigidbody() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
 }
 
 void Rigidbody::OnEnable() {
@@ -33,18 +33,18 @@ void Rigidbody::OnEnable() {
                    "': this world has no physics; it will not move");
       return;
     }
-    physics_->Register(this);
+    PhysicsAccess::Register(*physics_, this);
   }
   state_->rebuild = true;
-  physics_->MarkDirty();
+  PhysicsAccess::MarkDirty(*physics_);
 }
 
 void Rigidbody::OnDisable() {
-  if (physics_) physics_->MarkDirty();
+  if (physics_) PhysicsAccess::MarkDirty(*physics_);
 }
 
 void Rigidbody::OnDestroy() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   physics_ = nullptr;
 }
 
@@ -56,14 +56,14 @@ void Rigidbody::SetMass(float mass) {
   }
   mass_ = mass;
   state_->rebuild = true;
-  if (physics_) physics_->MarkDirty();
+  if (physics_) PhysicsAccess::MarkDirty(*physics_);
 }
 
 void Rigidbody::SetKinematic(bool kinematic) {
   if (isKinematic_ == kinematic) return;
   isKinematic_ = kinematic;
   state_->rebuild = true;
-  if (physics_) physics_->MarkDirty();
+  if (physics_) PhysicsAccess::MarkDirty(*physics_);
 }
 
 void Rigidbody::SetUseGravity(bool use) {

@@ -1,6 +1,7 @@
 #include "engine/physics/WheelCollider.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -11,7 +12,7 @@ namespace kx {
 WheelCollider::WheelCollider() = default;
 
 WheelCollider::~WheelCollider() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
 }
 
 void WheelCollider::OnEnable() {
@@ -26,17 +27,17 @@ void WheelCollider::OnEnable() {
   if (!attachedRigidbody())
     Log::Error("WheelCollider on '" + gameObject()->Name() +
                "' has no Rigidbody on it or its parents; it does nothing");
-  physics_->Register(this);
+  PhysicsAccess::Register(*physics_, this);
 }
 
 void WheelCollider::OnDisable() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   grounded_ = false;
   rpm_ = 0.0f;
 }
 
 void WheelCollider::OnDestroy() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   physics_ = nullptr;
 }
 

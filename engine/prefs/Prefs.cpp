@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 
 namespace kx {
 
@@ -201,54 +202,76 @@ void PrefsStore::Load() {
     }
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  if (in) buffer << in.rdbuf();
-  if (!in || in.bad()) {
-    Log::Error("Prefs: cannot read the settings file '" + file.string() + "': " + std::strerror(errno) +
-               "; changes are kept in memory only");
+  std::error_code lec;
+  if (fs::is_symlink(fs::symlink_status(file, lec))) {
+    fs::path target = WriteTarget();
+    if (target.empty()) {
+      Log::Error("Prefs: the settings file '" + file.string() +
+                 "' is a symbolic link that cannot be followed; changes are kept in memory only");
+      writeBlocked_ = true;
+      return;
+    }
+    Log::Info("Prefs: the settings file '" + file.string() + "' links to '" + target.string() +
+              "'; settings are written there");
+  }
+  std::string text, why;
+  if (!ReadRegularFile(file.string(), text, why, 16u * 1024u * 1024u)) {
+    Log::Error("Prefs: cannot read the settings file: " + why + "; changes are kept in memory only");
     writeBlocked_ = true;
     return;
   }
-  std::string text = buffer.str();
 
-  json doc;
-  std::string problem;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    problem = text.empty() ? "the file is empty" : std::string("not valid JSON: ") + e.what();
-  }
-  std::map<std::string, Value, std::less<>> loaded;
-  if (problem.empty()) {
-    if (!doc.is_object()) {
-      problem = "the top level is not an object";
-    } else if (!doc.contains("format") || doc["format"] != kFormat) {
-      problem = "\"format\" is not \"" + std::string(kFormat) + "\"";
-    } else if (!doc.contains("version") || !doc["version"].is_number_integer()) {
-      problem = "\"version\" is missing or not a whole number";
-    } else if (doc["version"].get<int64_t>() != kVersion) {
-      problem = "version " + doc["version"].dump() + " is not supported (this game reads version " +
-                std::to_string(kVersion) + ")";
-    } else if (!doc.contains("values") || !doc["values"].is_object()) {
-      problem = "\"values\" is missing or not an object";
-    } else {
-      for (auto& [key, entry] : doc["values"].items()) {
-        Value v;
-        std::string bad = ReadEntry(entry, v);
-        if (!bad.empty()) {
-          problem = "the value of key " + Quoted(key) + " " + bad;
-          break;
-        }
-        loaded.emplace(key, std::move(v));
-      }
-    }
-  }
+  ValueMap loaded;
+  std::string problem = ParseText(text, loaded);
   if (!problem.empty()) {
     SetAside(file, problem);
     return;
   }
   values_ = std::move(loaded);
+}
+
+std::string PrefsStore::ParseText(const std::string& text, ValueMap& loaded) {
+  loaded.clear();
+  if (text.empty()) return "the file is empty";
+  json doc;
+  JsonTextError perr;
+  if (!ParseJsonText(text, doc, perr))
+    return "not valid JSON at line " + std::to_string(perr.line) + ", column " + std::to_string(perr.column) +
+           ": " + perr.message;
+  if (!doc.is_object()) return "the top level is not an object";
+  if (!doc.contains("format") || doc["format"] != kFormat)
+    return "\"format\" is not \"" + std::string(kFormat) + "\"";
+  if (!doc.contains("version") || !doc["version"].is_number_integer())
+    return "\"version\" is missing or not a whole number";
+  if (doc["version"].is_number_unsigned() ? doc["version"].get<uint64_t>() != static_cast<uint64_t>(kVersion)
+                                          : doc["version"].get<int64_t>() != kVersion)
+    return "version " + doc["version"].dump() + " is not supported (this game reads version " +
+           std::to_string(kVersion) + ")";
+  if (!doc.contains("values") || !doc["values"].is_object()) return "\"values\" is missing or not an object";
+  for (auto& [key, entry] : doc["values"].items()) {
+    Value v;
+    std::string bad = ReadEntry(entry, v);
+    if (!bad.empty()) {
+      loaded.clear();
+      return "the value of key " + Quoted(key) + " " + bad;
+    }
+    loaded.emplace(key, std::move(v));
+  }
+  return {};
+}
+
+fs::path PrefsStore::WriteTarget() const {
+  fs::path file = FilePath();
+  std::error_code ec;
+  fs::path at = file;
+  // Follows a chain of links by hand, so that a link to a file not yet written still works.
+  for (int hops = 0; hops < 16; ++hops) {
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;  // a file, or none yet
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec) return {};
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return {};  // a loop
 }
 
 void PrefsStore::SetAside(const fs::path& file, const std::string& problem) {
@@ -279,9 +302,14 @@ void PrefsStore::SetAside(const fs::path& file, const std::string& problem) {
 bool PrefsStore::Persist() {
   dirty_ = true;
   if (directory_.empty() || writeBlocked_) return false;
-  fs::path file = FilePath();
-  fs::path tmp = TempPath(file);
+  // A settings file that is a link is replaced where it points, and the link stays.
+  fs::path file = WriteTarget();
   std::string failure;
+  if (file.empty()) {
+    failure = "it is a symbolic link that cannot be followed";
+    file = FilePath();
+  }
+  fs::path tmp = TempPath(file);
 
   std::error_code ec;
   fs::create_directories(directory_, ec);
@@ -308,6 +336,7 @@ bool PrefsStore::Persist() {
   if (failure.empty()) failure = WriteSynced(tmp, text);
   if (failure.empty() && ::rename(tmp.c_str(), file.c_str()) != 0)
     failure = ErrnoText("cannot replace the settings file");
+  if (failure.empty() && file != FilePath()) SyncDirectory(file.parent_path());
   if (!failure.empty()) {
     ::unlink(tmp.c_str());
     if (!writeFailureReported_)

@@ -51,11 +51,17 @@ class PrefsStore {
   bool WritesToDisk() const { return !directory_.empty() && !writeBlocked_; }
   size_t Count() const { return values_.size(); }
 
+  using ValueMap = std::map<std::string, Value, std::less<>>;
+  // Reads the text of a settings file: empty on success, else what is wrong with it.
+  static std::string ParseText(const std::string& text, ValueMap& out);
+
  private:
   void Load();
   void Set(std::string_view key, Value value, const char* op);
   bool Persist();
   void SetAside(const std::filesystem::path& file, const std::string& problem);
+  // The file that writes replace: the settings file, or where it links to.
+  std::filesystem::path WriteTarget() const;
 
   std::filesystem::path directory_;
   std::map<std::string, Value, std::less<>> values_;

@@ -1,4 +1,5 @@
 #include "engine/render/GlRendererImpl.h"
+#include "engine/render/GlShaders.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 
@@ -7,6 +8,8 @@ using glr::SetMat;
 
 void RenderSystem::Backend::Impl::DrawEffects(const Scene& scene, const Mat4& viewProj, Vec3 eye,
                                               Vec3 camRight, Vec3 camUp, uint32_t mask, RenderStats& stats) {
+  if (scene.lines.empty() && scene.particles.empty()) return;
+  if (!Ensure(fx, glr::kFxVertex, glr::kFxFragment, "effects")) return;
   gl::UseProgram(fx.id);
   SetMat(fx.U("uViewProj"), viewProj);
   gl::Uniform1i(fx.U("uTex"), 0);

@@ -81,8 +81,15 @@ namespace kx::gl {
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)         \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)
 
+// Entry points the renderer can do without (program binaries: GL 4.1 and GLES 3.0 have them).
+#define KX_GL_OPTIONAL_FUNCTIONS(X)              \
+  X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary) \
+  X(PFNGLPROGRAMBINARYPROC, ProgramBinary)       \
+  X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
+
 #define KX_GL_DECLARE(type, name) inline type name = nullptr;
 KX_GL_FUNCTIONS(KX_GL_DECLARE)
+KX_GL_OPTIONAL_FUNCTIONS(KX_GL_DECLARE)
 #undef KX_GL_DECLARE
 
 }  // namespace kx::gl

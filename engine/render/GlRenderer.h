@@ -13,7 +13,7 @@ struct RenderSystem::Backend {
 
   Backend();
   ~Backend();
-  std::string Init(Window& window);
+  std::string Init(Window& window, const std::string& programCacheDir);
   void DrawFrame(const Scene& scene, int width, int height, float scale, const UIDrawList* ui,
                  const UIDrawList* system, RenderStats& stats);
   void Finish();

@@ -69,7 +69,6 @@ enum LitVariant : uint32_t {
   kVariantShadows = 1u << 1,
   kVariantTextured = 1u << 2,
   kVariantSpecular = 1u << 3,
-  kVariantPointLights = 1u << 4,
   kVariantSecondSun = 1u << 5,
   kVariantSoftShadows = 1u << 6,
   kVariantFogShift = 7,
@@ -151,6 +150,10 @@ struct RenderSystem::Backend::Impl {
 
   Window* window = nullptr;
   bool gles = false;
+  std::string driver;    // version and renderer, part of every cached binary's key
+  std::string cacheDir;  // empty: no program cache
+  int binaryFormats = 0;
+  int programsCompiled = 0, programsFromCache = 0;
   uint32_t serial = 0;
   Program depth, skyProgram, fx, ui;
   std::unordered_map<uint32_t, Program> litPrograms;  // by variant, built when first drawn
@@ -192,7 +195,11 @@ struct RenderSystem::Backend::Impl {
   int frame = 0;
 
   ~Impl();
-  std::string Compile(Program& p, const char* vs, const char* fs, const char* what);
+  // Builds a program, from the cache folder when it holds this driver's binary of the same source.
+  std::string Compile(Program& p, const char* vs, const char* fs, const char* what,
+                      const std::string& defines = {});
+  // Builds a program on its first use; false (logged once) when it does not build.
+  bool Ensure(Program& p, const char* vs, const char* fs, const char* what);
   GLuint TextureFor(const Texture* t, bool reduce);
   GpuMesh* MeshFor(Mesh* m);
   void DrawCamera(const Scene& scene, Camera* cam, int width, int height, RenderStats& stats);

@@ -1,3 +1,8 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <tuple>
 
 #include "engine/core/Log.h"
@@ -49,6 +54,9 @@ std::string glr::LoadFunctions(Window& window) {
   if (!gl::name && missing.empty()) missing = "gl" #name;
   KX_GL_FUNCTIONS(KX_GL_LOAD)
 #undef KX_GL_LOAD
+#define KX_GL_LOAD_OPTIONAL(type, name) gl::name = reinterpret_cast<type>(window.GetProcAddress("gl" #name));
+  KX_GL_OPTIONAL_FUNCTIONS(KX_GL_LOAD_OPTIONAL)
+#undef KX_GL_LOAD_OPTIONAL
   return missing.empty() ? std::string() : "the GL context lacks " + missing;
 }
 
@@ -83,6 +91,7 @@ std::string glr::CompileProgram(Program& p, bool gles, const char* vs, const cha
   p.id = gl::CreateProgram();
   gl::AttachShader(p.id, v);
   gl::AttachShader(p.id, f);
+  if (gl::ProgramParameteri) gl::ProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   gl::LinkProgram(p.id);
   gl::DeleteShader(v);
   gl::DeleteShader(f);
@@ -96,9 +105,85 @@ std::string glr::CompileProgram(Program& p, bool gles, const char* vs, const cha
   return {};
 }
 
-std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs,
-                                                 const char* what) {
-  return glr::CompileProgram(p, gles, vs, fs, what);
+std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, const char* fs, const char* what,
+                                                 const std::string& defines) {
+  // Linked programs are kept in the cache folder under a hash of the driver and the whole source;
+  // a binary the driver refuses (an update, another GPU) is built again and replaced.
+  bool cached = !cacheDir.empty() && gl::GetProgramBinary && gl::ProgramBinary && binaryFormats > 0;
+  std::filesystem::path file;
+  if (cached) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::string_view text) {
+      for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+      h = (h ^ 0xFFu) * 1099511628211ull;
+    };
+    mix(driver);
+    mix(gles ? "es" : "core");
+    mix(defines);
+    mix(vs);
+    mix(fs);
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx.bin", static_cast<unsigned long long>(h));
+    file = std::filesystem::path(cacheDir) / name;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() > sizeof(GLenum)) {
+      GLenum format = 0;
+      std::memcpy(&format, bytes.data(), sizeof(GLenum));
+      p.id = gl::CreateProgram();
+      gl::ProgramBinary(p.id, format, bytes.data() + sizeof(GLenum),
+                        static_cast<GLsizei>(bytes.size() - sizeof(GLenum)));
+      GLint ok = 0;
+      gl::GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (ok) {
+        ++programsFromCache;
+        return {};
+      }
+      gl::DeleteProgram(p.id);
+      p.id = 0;
+      while (gl::GetError() != GL_NO_ERROR) {
+      }
+    }
+  }
+  std::string error = glr::CompileProgram(p, gles, vs, fs, what, defines);
+  ++programsCompiled;
+  if (!error.empty() || !cached) return error;
+  GLint length = 0;
+  gl::GetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return {};
+  std::vector<char> bytes(sizeof(GLenum) + static_cast<size_t>(length));
+  GLenum format = 0;
+  GLsizei written = 0;
+  gl::GetProgramBinary(p.id, length, &written, &format, bytes.data() + sizeof(GLenum));
+  if (written <= 0) return {};
+  std::memcpy(bytes.data(), &format, sizeof(GLenum));
+  bytes.resize(sizeof(GLenum) + static_cast<size_t>(written));
+  // Written aside and renamed, so a crash never leaves half a binary under the real name.
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return {};
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return {};
+}
+
+bool RenderSystem::Backend::Impl::Ensure(Program& p, const char* vs, const char* fs, const char* what) {
+  if (p.id) return true;
+  if (p.failed) return false;
+  if (std::string e = Compile(p, vs, fs, what); !e.empty()) {
+    Log::Error("renderer: " + e);
+    if (p.id) gl::DeleteProgram(p.id);
+    p.id = 0;
+    p.failed = true;
+    return false;
+  }
+  return true;
 }
 
 RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(uint32_t variant) {
@@ -110,14 +195,12 @@ RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(ui
                                                        {glr::kVariantShadows, "SHADOWS"},
                                                        {glr::kVariantTextured, "TEXTURED"},
                                                        {glr::kVariantSpecular, "SPECULAR"},
-                                                       {glr::kVariantPointLights, "POINT_LIGHTS"},
                                                        {glr::kVariantSecondSun, "SECOND_SUN"},
                                                        {glr::kVariantSoftShadows, "SOFT_SHADOWS"}};
   for (auto [bit, name] : switches)
     if (variant & bit) defines += std::string("#define ") + name + "\n";
   defines += "#define FOG " + std::to_string(variant >> glr::kVariantFogShift) + "\n";
-  if (std::string e = glr::CompileProgram(p, gles, glr::kLitVertex, glr::kLitFragment, "mesh", defines);
-      !e.empty()) {
+  if (std::string e = Compile(p, glr::kLitVertex, glr::kLitFragment, "mesh", defines); !e.empty()) {
     Log::Error("renderer: " + e);
     if (p.id) gl::DeleteProgram(p.id);
     p.id = 0;
@@ -130,22 +213,23 @@ RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(ui
   return &p;
 }
 
-std::string RenderSystem::Backend::Init(Window& window) {
+std::string RenderSystem::Backend::Init(Window& window, const std::string& programCacheDir) {
   Impl& s = *impl;
   s.window = &window;
   s.gles = window.IsGles();
   window.MakeCurrent();
   if (std::string e = glr::LoadFunctions(window); !e.empty()) return e;
   s.serial = ++glr::gContextSerial & 0xFFFu;
+  using glr::FxVertex;
 
-  using namespace glr;
-  for (auto [p, vs, fs, what] : {std::tuple{&s.depth, kDepthVertex, kDepthFragment, "shadow"},
-                                 std::tuple{&s.skyProgram, kSkyVertex, kSkyFragment, "sky"},
-                                 std::tuple{&s.fx, kFxVertex, kFxFragment, "effects"},
-                                 std::tuple{&s.ui, kUiVertex, kUiFragment, "overlay"}}) {
-    std::string e = s.Compile(*p, vs, fs, what);
-    if (!e.empty()) return e;
-  }
+  GLint formats = 0;
+  if (gl::GetProgramBinary) gl::GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  s.binaryFormats = formats;
+  s.driver = window.Description();
+  s.cacheDir = programCacheDir;
+  // Only the overlay's program now, which every scene draws (and which shows the driver takes
+  // our shaders); the rest are built when a scene first needs them.
+  if (std::string e = s.Compile(s.ui, glr::kUiVertex, glr::kUiFragment, "overlay"); !e.empty()) return e;
 
   gl::GenVertexArrays(1, &s.emptyVao);
   gl::GenBuffers(1, &s.instanceVbo);

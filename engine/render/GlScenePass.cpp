@@ -5,6 +5,7 @@
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRendererImpl.h"
+#include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -147,7 +148,6 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
       variant |= glr::kVariantLit;
       if (shadowOn) variant |= glr::kVariantShadows | (fl.softShadows ? glr::kVariantSoftShadows : 0u);
       if (m.specular > 0.0f && fl.hasSun) variant |= glr::kVariantSpecular;
-      if (pointCount > 0) variant |= glr::kVariantPointLights;
       if (fl.hasSecondSun) variant |= glr::kVariantSecondSun;
     }
     Program* p = LitProgram(variant);
@@ -184,7 +184,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
       gl::Uniform4f(p->U("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     if (variant & glr::kVariantSpecular)
       gl::Uniform2f(p->U("uSpec"), m.specular, std::max(1.0f, m.shininess) * 0.25f);
-    if (variant & glr::kVariantPointLights) {
+    if (variant & glr::kVariantLit) {
       std::array<float, 4 * glr::kMaxObjectLights> pos{};
       std::array<float, 3 * glr::kMaxObjectLights> col{};
       for (size_t k = 0; k < static_cast<size_t>(pointCount); ++k) {
@@ -217,6 +217,7 @@ void RenderSystem::Backend::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, Render
   gl::DepthFunc(GL_LEQUAL);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_CULL_FACE);
+  if (!Ensure(skyProgram, glr::kSkyVertex, glr::kSkyFragment, "sky")) return;
   gl::UseProgram(skyProgram.id);
   SetMat(skyProgram.U("uInvViewProj"), viewProj.Inverse());
   gl::Uniform3f(skyProgram.U("uEye"), eye.x, eye.y, eye.z);

@@ -4,7 +4,7 @@ namespace kx::glr {
 
 // Shader bodies are GLSL ES 3.00; only the version line differs between GL and GLES.
 // One family for every mesh; a material's program is chosen by these switches, defined ahead of
-// the body: LIT, SHADOWS, SOFT_SHADOWS, TEXTURED, SPECULAR, POINT_LIGHTS, SECOND_SUN and FOG (0 none, 1
+// the body: LIT, SHADOWS, SOFT_SHADOWS, TEXTURED, SPECULAR, SECOND_SUN and FOG (0 none, 1
 // linear, 2 exponential, 3 exponential squared). Fog runs on view depth, which is exact per vertex.
 extern const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -22,7 +22,7 @@ out vec3 vEmission;
 #if defined(LIT)
 out vec3 vNormal;
 #endif
-#if defined(SPECULAR) || defined(POINT_LIGHTS)
+#if defined(LIT)
 out vec3 vWorld;
 #endif
 #ifdef TEXTURED
@@ -48,7 +48,7 @@ void main() {
   vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
   vNormal = r * (aNormal / max(s2, vec3(1e-8)));
 #endif
-#if defined(SPECULAR) || defined(POINT_LIGHTS)
+#if defined(LIT)
   vWorld = w.xyz;
 #endif
 #ifdef TEXTURED
@@ -82,15 +82,15 @@ uniform vec3 uSunColor;
 uniform vec3 uSun2Dir;
 uniform vec3 uSun2Color;
 #endif
-#if defined(SPECULAR) || defined(POINT_LIGHTS)
+#if defined(LIT)
 in vec3 vWorld;
 #endif
 #ifdef SPECULAR
 uniform vec3 uEye;
 uniform vec2 uSpec;  // strength, and shininess / 4
 #endif
-#ifdef POINT_LIGHTS
-uniform int uPointCount;
+#ifdef LIT
+uniform int uPointCount;  // 0 to 4: the nearest that reach this object
 uniform vec4 uPointPosRange[4];  // position, and 1 / range
 uniform vec3 uPointColor[4];
 #endif
@@ -125,28 +125,29 @@ void main() {
 #if defined(LIT)
   vec3 n = normalize(vNormal);
 #ifdef SHADOWS
+  float nl = max(dot(n, -uSunDir), 0.0);
   float sh = 1.0;
-  if (vShadow.x > 0.0 && vShadow.y > 0.0 && vShadow.x < 1.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
+  // Faces turned from the sun are dark already: no lookup for them.
+  if (nl > 0.0 && vShadow.x > 0.0 && vShadow.y > 0.0 && vShadow.x < 1.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
 #ifdef SOFT_SHADOWS
-    // Four filtered compares half a texel apart: a soft edge three texels wide.
+    // Two filtered compares a texel apart on the diagonal: a soft edge about three texels wide.
     vec2 t = vec2(0.5, -0.5) * uShadowTexel;
-    sh = 0.25 * (texture(uShadowMap, vec3(vShadow.xy + t.xx, vShadow.z)) +
-                 texture(uShadowMap, vec3(vShadow.xy + t.xy, vShadow.z)) +
-                 texture(uShadowMap, vec3(vShadow.xy + t.yx, vShadow.z)) +
-                 texture(uShadowMap, vec3(vShadow.xy + t.yy, vShadow.z)));
+    sh = 0.5 * (texture(uShadowMap, vec3(vShadow.xy + t.xy, vShadow.z)) +
+                texture(uShadowMap, vec3(vShadow.xy + t.yx, vShadow.z)));
 #else
     // One filtered compare: the hardware blends the four nearest texels.
     sh = texture(uShadowMap, vShadow);
 #endif
   }
 #else
+  float nl = max(dot(n, -uSunDir), 0.0);
   float sh = 1.0;
 #endif
-  vec3 diffuse = uAmbient + uSunColor * (max(dot(n, -uSunDir), 0.0) * sh);
+  vec3 diffuse = uAmbient + uSunColor * (nl * sh);
 #ifdef SECOND_SUN
   diffuse += uSun2Color * max(dot(n, -uSun2Dir), 0.0);
 #endif
-#ifdef POINT_LIGHTS
+#ifdef LIT
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPosRange[i].xyz - vWorld;
     float d2 = max(dot(d, d), 1e-8);
@@ -158,7 +159,7 @@ void main() {
   c *= diffuse;
 #ifdef SPECULAR
   vec3 v = normalize(uEye - vWorld);
-  c += Highlight(n, v, -uSunDir, uSunColor) * sh;
+  c += Highlight(n, v, -uSunDir, uSunColor) * (nl > 0.0 ? sh : 0.0);
 #ifdef SECOND_SUN
   c += Highlight(n, v, -uSun2Dir, uSun2Color);
 #endif

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/render/GlRendererImpl.h"
+#include "engine/render/GlShaders.h"
 
 namespace kx {
 using glr::SetMat;
@@ -23,6 +24,7 @@ void RenderSystem::Backend::Impl::DrawShadowMap(const Mat4& lightVP, size_t sign
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_POLYGON_OFFSET_FILL);
   gl::PolygonOffset(2.0f, 4.0f);
+  if (!Ensure(depth, glr::kDepthVertex, glr::kDepthFragment, "shadow")) return;
   gl::UseProgram(depth.id);
   SetMat(depth.U("uViewProj"), lightVP);
   if (redraw) {

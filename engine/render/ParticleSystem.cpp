@@ -1,5 +1,10 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 
 namespace kx {
@@ -65,7 +70,31 @@ void ParticleSystem::Emit(int count) {
     rng_.Seed(randomSeed ? randomSeed : 0x51ED270B27ull * static_cast<uint64_t>(InstanceId() + 1));
     seeded_ = true;
   }
-  for (int i = 0; i < count; ++i) EmitOne();
+  int n = std::min(count, Room());
+  for (int i = 0; i < n; ++i) EmitOne();
+}
+
+int ParticleSystem::Room() const {
+  int cap = std::clamp(main.maxParticles, 0, kMaxParticles);
+  return std::max(0, cap - static_cast<int>(particles_.size()));
+}
+
+void ParticleSystem::OnValidate() {
+  std::string who = "ParticleSystem on '" + gameObject()->Name() + "': ";
+  if (main.maxParticles > kMaxParticles || main.maxParticles < 0)
+    Log::Error(who + "maxParticles " + std::to_string(main.maxParticles) + " is outside 0.." +
+               std::to_string(kMaxParticles) + "; it is held there");
+  if (!(emission.rateOverTime <= kMaxRateOverTime))
+    Log::Error(who + "rateOverTime " + std::to_string(emission.rateOverTime) + " is more than " +
+               std::to_string(static_cast<int>(kMaxRateOverTime)) + " per second; it is held there");
+  for (const ParticleBurst& b : emission.bursts) {
+    if (b.count > kMaxParticles || b.count < 0)
+      Log::Error(who + "a burst of " + std::to_string(b.count) + " particles is outside 0.." +
+                 std::to_string(kMaxParticles) + "; it is held there");
+    if (b.cycles > kMaxBurstCycles)
+      Log::Error(who + "a burst of " + std::to_string(b.cycles) + " cycles is more than " +
+                 std::to_string(kMaxBurstCycles) + "; it is held there");
+  }
 }
 
 Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
@@ -75,7 +104,7 @@ Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
 }
 
 void ParticleSystem::EmitOne() {
-  if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles)) return;
+  if (Room() <= 0) return;
   auto pick = [&](const ParticleRange& r) { return r.min == r.max ? r.min : rng_.Range(r.min, r.max); };
   Vec3 dir = Vec3::Forward();
   Vec3 pos;
@@ -154,20 +183,25 @@ void ParticleSystem::Simulate(float dt) {
     float step = std::min(dt, duration - time_);
     float to = time_ + step;
     if (emission.enabled) {
-      emitCarry_ += static_cast<double>(std::max(0.0f, emission.rateOverTime)) * step;
+      float rate = std::isfinite(emission.rateOverTime)
+                       ? std::clamp(emission.rateOverTime, 0.0f, kMaxRateOverTime)
+                       : (emission.rateOverTime > 0.0f ? kMaxRateOverTime : 0.0f);
+      emitCarry_ += static_cast<double>(rate) * step;
       // The small slack keeps 10/s for 1 s at 60 steps from landing on 9.
       int n = static_cast<int>(emitCarry_ + 1e-6);
       emitCarry_ -= n;
+      n = std::min(n, Room());
       for (int i = 0; i < n; ++i) EmitOne();
       for (size_t b = 0; b < emission.bursts.size(); ++b) {
         const ParticleBurst& burst = emission.bursts[b];
-        int cycles = std::max(1, burst.cycles);
+        int cycles = std::clamp(burst.cycles, 1, kMaxBurstCycles);
         while (burstsDone_[b] < cycles) {
           float at = burst.time + static_cast<float>(burstsDone_[b]) * std::max(0.0f, burst.interval);
           bool due = at < to || (to >= duration && at <= to);
           if (!due) break;
           ++burstsDone_[b];
-          for (int i = 0; i < burst.count; ++i) EmitOne();
+          int count = std::min(burst.count, Room());
+          for (int i = 0; i < count; ++i) EmitOne();
         }
       }
     }

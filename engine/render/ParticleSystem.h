@@ -84,6 +84,13 @@ enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 class ParticleSystem : public RenderComponent {
  public:
   std::string_view TypeName() const override { return "ParticleSystem"; }
+
+  // Limits every emitter is held to, whatever its settings say.
+  static constexpr int kMaxParticles = 100000;
+  static constexpr float kMaxRateOverTime = 100000.0f;  // particles per second
+  static constexpr int kMaxBurstCycles = 10000;
+  // Names each setting past the limits (as the log's errors); they are held at the limits anyway.
+  void OnValidate() override;
   RenderKind Kind() const override { return RenderKind::Particles; }
 
   ParticleMainModule main;
@@ -118,6 +125,8 @@ class ParticleSystem : public RenderComponent {
 
  private:
   void EmitOne();
+  // How many more particles fit under the limit.
+  int Room() const;
   void ResetCycle();
   template <class Fn>
   void ForSelfAndChildren(bool withChildren, Fn&& fn);

@@ -5,12 +5,14 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Advertisement.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlRendererImpl.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -30,13 +32,20 @@ RenderSystem::~RenderSystem() = default;
 
 std::string RenderSystem::AttachWindow(Window& window) {
   auto backend = std::make_unique<Backend>();
-  std::string error = backend->Init(window);
+  std::string error = backend->Init(window, programCacheDir_);
   if (!error.empty()) return "renderer: " + error;
   backend_ = std::move(backend);
   window_ = &window;
   Log::Info("renderer: " + window.Description());
   return {};
 }
+
+int RenderSystem::ProgramsCompiled() const { return backend_ ? backend_->impl->programsCompiled : 0; }
+bool RenderSystem::CachesPrograms() const {
+  return backend_ && !backend_->impl->cacheDir.empty() && backend_->impl->binaryFormats > 0 &&
+         gl::GetProgramBinary && gl::ProgramBinary;
+}
+int RenderSystem::ProgramsFromCache() const { return backend_ ? backend_->impl->programsFromCache : 0; }
 
 void RenderSystem::DetachWindow() {
   backend_.reset();
@@ -57,12 +66,22 @@ bool RenderSystem::WritePng(const FrameCapture& c, const std::string& path, std:
     error = "screenshot \"" + path + "\": there is no captured frame";
     return false;
   }
-  // Captures are bottom row first; image files are top row first.
+  // Captures are bottom row first; image files are top row first. The image is encoded in memory
+  // and written by a writer that checks every write and the close.
+  std::string png;
+  auto append = [](void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
   stbi_flip_vertically_on_write(1);
-  int ok = stbi_write_png(path.c_str(), c.width, c.height, 4, c.rgba.data(), c.width * 4);
+  int ok = stbi_write_png_to_func(append, &png, c.width, c.height, 4, c.rgba.data(), c.width * 4);
   stbi_flip_vertically_on_write(0);
   if (!ok) {
-    error = "screenshot \"" + path + "\": the file could not be written";
+    error = "screenshot \"" + path + "\": the image could not be encoded";
+    return false;
+  }
+  std::string why;
+  if (!WriteWholeFile(path, png, why)) {
+    error = "screenshot \"" + path + "\": " + why;
     return false;
   }
   return true;
@@ -139,8 +158,10 @@ void RenderSystem::Render(World& world) {
       std::string error;
       if (WritePng(capture_, capturePath_, error)) {
         Log::Info("screenshot written to " + capturePath_);
+        ++capturesWritten_;
       } else {
         Log::Error(error);
+        captureError_ = error;
       }
     }
   }

@@ -50,6 +50,13 @@ class RenderSystem : public Subsystem {
   // Starts drawing into the window. Empty on success, else a one-line reason (shaders that do not
   // build, a missing entry point).
   std::string AttachWindow(Window& window);
+  // Where linked shader programs are kept between runs (none by default); set before AttachWindow.
+  void SetProgramCacheDir(std::string dir) { programCacheDir_ = std::move(dir); }
+  // Programs built from source and loaded from the cache since the window was attached.
+  int ProgramsCompiled() const;
+  int ProgramsFromCache() const;
+  // Whether programs go to the cache folder: one is set and the driver hands out binaries.
+  bool CachesPrograms() const;
   void DetachWindow();
   bool HasWindow() const { return backend_ != nullptr; }
 
@@ -63,6 +70,10 @@ class RenderSystem : public Subsystem {
   // Reads back the next drawn frame; with a path, also writes it as a PNG.
   void RequestCapture(std::string pngPath = {});
   const FrameCapture& LastCapture() const { return capture_; }
+  // Why the last requested screenshot file could not be written (empty when every one was), and
+  // how many were.
+  const std::string& CaptureError() const { return captureError_; }
+  int CapturesWritten() const { return capturesWritten_; }
   static bool WritePng(const FrameCapture& capture, const std::string& path, std::string& error);
 
   // Blocks until the GPU has finished every frame drawn so far (benchmarks time drawing, not queueing).
@@ -107,9 +118,12 @@ class RenderSystem : public Subsystem {
   UIDrawList systemOverlay_;
   bool captureNext_ = false;
   std::string capturePath_;
+  std::string captureError_;
+  int capturesWritten_ = 0;
   FrameCapture capture_;
   RenderStats stats_;
   RenderScale scale_;
+  std::string programCacheDir_;
 };
 
 // Box-filters RGBA8 pixels down by 2^reduction per side (never below 1 pixel), as texture uploads do

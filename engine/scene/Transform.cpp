@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -91,6 +92,23 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   Touch();
   gameObject()->world()->Propagate(gameObject(), wasActive);
+}
+
+void Transform::MakeRoots(const std::vector<Transform*>& transforms) {
+  std::unordered_set<const Transform*> moving;
+  std::vector<Transform*> parents;
+  for (Transform* t : transforms)
+    if (t && t->parent_ && moving.insert(t).second) parents.push_back(t->parent_);
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (Transform* p : parents) std::erase_if(p->children_, [&](Transform* c) { return moving.count(c) > 0; });
+  for (Transform* t : transforms) {
+    if (!t || !moving.erase(t)) continue;
+    bool wasActive = t->gameObject()->activeInHierarchy();
+    t->parent_ = nullptr;
+    t->Touch();
+    t->gameObject()->world()->Propagate(t->gameObject(), wasActive);
+  }
 }
 
 Transform* Transform::Root() {

@@ -39,6 +39,9 @@ class Transform : public Component {
   Transform* Parent() const { return parent_; }
   // Keeps the world pose when worldPositionStays, else keeps the local values.
   void SetParent(Transform* parent, bool worldPositionStays = true);
+  // SetParent(nullptr, false) on each in order, in time linear in their number (one by one, each
+  // removal from a long list of siblings would cost the length of the list).
+  static void MakeRoots(const std::vector<Transform*>& transforms);
   Transform* Root();
   int ChildCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -35,24 +36,97 @@ int ClampSize(int px) { return Mathf::Clamp(px, Font::kMinPixelSize, Font::kMaxP
 
 Font::~Font() = default;
 
+std::string Font::TableProblem(const std::vector<uint8_t>& bytes) {
+  const uint8_t* d = bytes.data();
+  const size_t size = bytes.size();
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(d[at] << 8 | d[at + 1]); };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  if (size < 12) return "too short for a font";
+  uint32_t tag = u32(0);
+  if (tag == 0x74746366u) {  // a collection: its first font is used
+    if (size < 16) return "the collection header runs past the end of the file";
+    if (u32(8) < 1) return "the collection holds no font";
+  }
+  int start = stbtt_GetFontOffsetForIndex(d, 0);
+  if (start < 0) return "not a TrueType or OpenType font";
+  size_t base = static_cast<size_t>(start);
+  if (base + 12 > size) return "the font header runs past the end of the file";
+  size_t count = u16(base + 4);
+  if (base + 12 + 16 * count > size) return "the table directory runs past the end of the file";
+  struct Table {
+    size_t offset = 0, length = 0;
+    bool found = false;
+  };
+  auto find = [&](const char* name) {
+    Table t;
+    for (size_t i = 0; i < count; ++i) {
+      size_t rec = base + 12 + 16 * i;
+      if (std::memcmp(d + rec, name, 4) != 0) continue;
+      t.offset = u32(rec + 8);
+      t.length = u32(rec + 12);
+      t.found = true;
+      break;
+    }
+    return t;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    size_t rec = base + 12 + 16 * i;
+    size_t offset = u32(rec + 8), length = u32(rec + 12);
+    if (offset > size || length > size - offset)
+      return "table '" + std::string(reinterpret_cast<const char*>(d + rec), 4) +
+             "' runs past the end of the file";
+  }
+  struct Need {
+    const char* name;
+    size_t minLength;
+  } const needs[] = {{"cmap", 4}, {"head", 54}, {"hhea", 36}, {"hmtx", 4}, {"maxp", 6}};
+  for (const Need& n : needs) {
+    Table t = find(n.name);
+    if (!t.found) return std::string("the font has no '") + n.name + "' table";
+    if (t.length < n.minLength) return std::string("table '") + n.name + "' is too short";
+  }
+  Table cmap = find("cmap"), hhea = find("hhea"), hmtx = find("hmtx"), maxp = find("maxp"),
+        head = find("head");
+  size_t subtables = u16(cmap.offset + 2);
+  if (4 + 8 * subtables > cmap.length) return "table 'cmap' lists more subtables than it holds";
+  for (size_t i = 0; i < subtables; ++i) {
+    size_t sub = u32(cmap.offset + 4 + 8 * i + 4);
+    if (sub + 4 > cmap.length) return "a 'cmap' subtable lies outside its table";
+  }
+  size_t metrics = u16(hhea.offset + 34);
+  if (metrics == 0 || 4 * metrics > hmtx.length) return "table 'hmtx' is shorter than 'hhea' says";
+  size_t glyphs = u16(maxp.offset + 4);
+  Table loca = find("loca"), glyf = find("glyf");
+  if (loca.found || glyf.found) {
+    if (!loca.found || !glyf.found) return "the font has only one of its 'loca' and 'glyf' tables";
+    size_t entry = u16(head.offset + 50) == 0 ? 2 : 4;
+    if ((glyphs + 1) * entry > loca.length) return "table 'loca' is shorter than the glyph count says";
+    for (size_t g = 0; g <= glyphs; ++g) {
+      size_t at = loca.offset + g * entry;
+      size_t value = entry == 2 ? 2 * u16(at) : u32(at);
+      if (value > glyf.length) return "glyph " + std::to_string(g) + " lies outside table 'glyf'";
+    }
+  } else if (!find("CFF ").found) {
+    return "the font has no glyph outlines";
+  }
+  return {};
+}
+
 std::shared_ptr<Font> Font::Load(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    Log::Error("Font not found: " + path);
+  std::string text, why;
+  if (!ReadRegularFile(path, text, why)) {
+    Log::Error("Font not found: " + path + " (" + why + ")");
     return nullptr;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
   std::shared_ptr<Font> font(new Font());
   font->path_ = path;
-  font->data_ = std::move(bytes);
+  font->data_.assign(text.begin(), text.end());
   font->impl_ = std::make_unique<Impl>();
-  int offset = font->data_.size() >= 4 ? stbtt_GetFontOffsetForIndex(font->data_.data(), 0) : -1;
+  // The glyph reader trusts every offset in the file: a damaged file is refused before it reads one.
+  std::string problem = TableProblem(font->data_);
+  int offset = problem.empty() ? stbtt_GetFontOffsetForIndex(font->data_.data(), 0) : -1;
   if (offset < 0 || !stbtt_InitFont(&font->impl_->info, font->data_.data(), offset)) {
-    Log::Error("Not a usable font file: " + path);
+    Log::Error("Not a usable font file: " + path + (problem.empty() ? "" : " (" + problem + ")"));
     return nullptr;
   }
   stbtt_GetFontVMetrics(&font->impl_->info, &font->impl_->ascent, &font->impl_->descent,

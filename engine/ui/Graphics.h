@@ -18,7 +18,8 @@ class Canvas : public Component {
   enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
   std::string_view TypeName() const override { return "Canvas"; }
 
-  // Camera space is drawn as an overlay too; world space is not drawn.
+  // Camera space is drawn as an overlay too; world space is drawn where the main camera sees it,
+  // placed by the canvas object's transform (give its rectangle anchors (0, 0) so it sits there).
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   int sortingOrder = 0;  // higher draws later, on top
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/ui/Gui.h"
 
 namespace kx {
@@ -44,6 +45,12 @@ FontPtr UISystem::GetFont(const std::string& path) {
   for (const FontEntry& e : fonts_)
     if (e.path == path) return e.font;
   FontPtr f = path.empty() ? nullptr : Font::Load(path);
+  // A font file that is there but damaged gives way to the built-in face; a missing one draws nothing.
+  if (!f && !path.empty() && path != kDefaultFontPath && RegularFileProblem(path).empty()) {
+    Log::Warning("Font '" + path + "' cannot be used; text is drawn with the built-in font " +
+                 kDefaultFontPath);
+    f = GetFont(kDefaultFontPath);
+  }
   fonts_.push_back({path, f});
   return f;
 }
@@ -103,6 +110,7 @@ void UISystem::Visit(Transform* t, const ElementLayout& parent, int sortingOrder
 const UIDrawList& UISystem::BuildDrawList() {
   drawList_.Clear();
   DrawLabels();
+  DrawWorldCanvases();
   CollectNodes();
   DrawContext ctx;
   ctx.list = &drawList_;
@@ -138,6 +146,53 @@ void UISystem::DrawLabels() {
       drawList_.AddQuad(c, q.uvs, q.color, q.texture, true);
     }
   }
+}
+
+// A world-space canvas is laid out in its own units (1 per canvas unit before the object's scale),
+// then every vertex is carried through the canvas transform and the projector onto the screen.
+void UISystem::DrawWorldCanvases() {
+  if (!labelProjector_ || !world_) return;
+  for (GameObject* g : world_->Objects()) {
+    if (!g || !g->activeInHierarchy()) continue;
+    Canvas* c = g->GetComponent<Canvas>();
+    if (!c || !c->isActiveAndEnabled() || c->renderMode != Canvas::RenderMode::WorldSpace) continue;
+    Transform* t = g->transform();
+    if (RootCanvasOf(t) != c) continue;
+    ElementLayout root;
+    auto* rt = dynamic_cast<RectTransform*>(t);
+    root.rect = rt ? rt->GetRect() : Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    root.canvas = c;
+    nodes_.clear();
+    for (const auto& comp : g->Components())
+      if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->isActiveAndEnabled())
+        nodes_.push_back({gr, root, c->sortingOrder});
+    for (Transform* ch : t->Children()) Visit(ch, root, c->sortingOrder);
+    size_t v0 = drawList_.vertices.size(), i0 = drawList_.indices.size(), c0 = drawList_.commands.size();
+    uint32_t lastCount = c0 > 0 ? drawList_.commands.back().indexCount : 0;
+    DrawContext ctx;
+    ctx.list = &drawList_;
+    ctx.ui = this;
+    for (const Node& n : nodes_) {
+      ctx.layout = &n.layout;
+      n.graphic->Populate(ctx);
+    }
+    bool visible = true;
+    for (size_t i = v0; i < drawList_.vertices.size() && visible; ++i) {
+      UIVertex& v = drawList_.vertices[i];
+      Vec2 screen;
+      float ppu = 0.0f;
+      visible = labelProjector_(t->TransformPoint({v.pos.x, v.pos.y, 0.0f}), screen, ppu);
+      v.pos = screen;
+    }
+    if (!visible) {
+      // Partly behind the camera: the canvas is left out whole.
+      drawList_.vertices.resize(v0);
+      drawList_.indices.resize(i0);
+      drawList_.commands.resize(c0);
+      if (c0 > 0) drawList_.commands.back().indexCount = lastCount;
+    }
+  }
+  nodes_.clear();
 }
 
 void UISystem::RaycastAll(Vec2 p, std::vector<RaycastResult>& results) {

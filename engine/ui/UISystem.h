@@ -61,6 +61,8 @@ class UISystem : public Subsystem {
   // 3D labels drawn into the overlay, facing the screen: the projector maps a world point to screen
   // pixels and gives the pixels per world unit there; false when it is behind the camera. Without a
   // projector labels are not drawn here (the renderer may draw TextLabel3D::BuildQuads itself).
+  // World-space canvases are drawn through the same projector, each vertex carried through the
+  // canvas's transform; a canvas partly behind the camera is not drawn.
   using LabelProjector = std::function<bool(Vec3 world, Vec2& screen, float& pixelsPerUnit)>;
   void SetLabelProjector(LabelProjector projector) { labelProjector_ = std::move(projector); }
 
@@ -78,6 +80,7 @@ class UISystem : public Subsystem {
   void CollectNodes();
   void Visit(Transform* t, const ElementLayout& parentLayout, int sortingOrder);
   void DrawLabels();
+  void DrawWorldCanvases();
 
   World* world_ = nullptr;
   Vec2 screen_{1280.0f, 720.0f};

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/ValueKinds.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/player/KillPlane.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerMenuWeapon.h"
 #include "game/player/PlayerWeapon.h"
@@ -143,6 +144,29 @@ void RegisterPlayerTypes(kx::content::Registry& r) {
   r.Component<WeaponPickUpAdditional>("Korvex.WeaponPickUpAdditional", "Nimbra.Core.Base")
       .Operation("OnWeaponPickedUp", &WeaponPickUpAdditional::OnWeaponPickedUp)
       .Operation("OnWeaponDropped", &WeaponPickUpAdditional::OnWeaponDropped);
+  r.Component<KillPlane>("Korvex.KillPlane", "Nimbra.Core.Base").Field("height", &KillPlane::height);
+  // A level the player walks in needs a floor to the world, or a fall off its edge never ends.
+  r.AddSceneCheck([](const std::string& file, const std::vector<kx::GameObject*>& roots,
+                     std::vector<kx::content::ContentError>& out) {
+    bool player = false, plane = false;
+    std::vector<kx::Transform*> open;
+    for (kx::GameObject* g : roots) open.push_back(g->transform());
+    while (!open.empty()) {
+      kx::Transform* t = open.back();
+      open.pop_back();
+      player = player || t->gameObject()->GetComponent<PlayerBehaviour>();
+      plane = plane || t->gameObject()->GetComponent<KillPlane>();
+      for (kx::Transform* c : t->Children()) open.push_back(c);
+    }
+    if (player && !plane) {
+      kx::content::ContentError e;
+      e.file = file;
+      e.message =
+          "warning: the level has a player but no Korvex.KillPlane; a player who walks off its edge falls "
+          "for ever";
+      out.push_back(std::move(e));
+    }
+  });
   r.Component<PlayerMenuWeapon>("Korvex.PlayerMenuWeapon");
   r.Component<WeaponSway>("Korvex.WeaponSway", "Nimbra.Core.Base")
       .Field("_amount", &WeaponSway::_amount)

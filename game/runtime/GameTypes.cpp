@@ -1,6 +1,7 @@
 #include "game/runtime/GameTypes.h"
 
 #include "engine/scene/World.h"
+#include "game/ai/enemy/EnemyBehaviour.h"
 #include "game/ai/enemy/Registration.h"
 #include "game/ai/melee/Registration.h"
 #include "game/ai/zombie/Registration.h"
@@ -43,9 +44,23 @@ void RegisterGameTypes(kx::content::Registry& registry) {
 
 namespace {
 nlohmann::json Vec(kx::Vec3 v) { return {v.x, v.y, v.z}; }
+
+// Every soldier in creation order: where it is, what it is doing, how hurt it is.
+nlohmann::json DumpSoldiers(const kx::World& world) {
+  nlohmann::json list = nlohmann::json::array();
+  for (EnemyBehaviour* e : world.FindObjectsOfType<EnemyBehaviour>()) {
+    list.push_back({{"name", e->gameObject()->Name()},
+                    {"position", Vec(e->transform()->Position())},
+                    {"state", std::string(e->CurrentStateName())},
+                    {"hp", e->GetHP()},
+                    {"alive", e->IsAlive()}});
+  }
+  return list;
+}
 }  // namespace
 
-void DumpGameState(const kx::World&, nlohmann::json& out) {
+void DumpGameState(const kx::World& world, nlohmann::json& out) {
+  out["soldiers"] = DumpSoldiers(world);
   out["isGamePaused"] = GameManager::IsGamePaused();
   out["isGameFinished"] = GameManager::IsGameFinished();
   PlayerBehaviour* player = PlayerBehaviour::GetInstance();
@@ -73,8 +88,7 @@ void DumpGameState(const kx::World&, nlohmann::json& out) {
     p["weapon"] = nullptr;
   }
   out["player"] = p;
-  // Soldiers, zombies and scores join the dump with their subsystems.
-  out["soldiers"] = 0;
+  // Zombies and scores join the dump with their subsystems.
   out["zombies"] = 0;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/animation/AnimFixture.h"
 
@@ -81,7 +84,26 @@ TEST_F(AnimatorContent, RigsDeclareTheParametersTheGameWrites) {
 TEST_F(AnimatorContent, MissingFileIsNamed) {
   std::string error;
   EXPECT_FALSE(AnimatorController::Load(ContentPath("nope.json"), error));
-  EXPECT_NE(error.find("nope.json: cannot be opened"), std::string::npos) << error;
+  EXPECT_NE(error.find("file not found: " + ContentPath("nope.json")), std::string::npos) << error;
+}
+
+TEST_F(AnimatorContent, AFolderOrDamagedGraphIsNamedWithItsPlace) {
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("kx_graphs_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "folder.json");
+  std::ofstream(dir / "huge.json") << "{\"name\": \"x\",\n \"layers\": [1e400]}";
+  struct Case {
+    std::string file, expected;
+  } cases[] = {
+      {"folder.json", (dir / "folder.json").string() + " is a folder, not a file"},
+      {"huge.json", (dir / "huge.json").string() + ":2:13: malformed JSON: number overflow parsing '1e400'"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(AnimatorController::Load((dir / c.file).string(), error));
+    EXPECT_EQ(error, c.expected);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(AnimatorContent, PlayerJumpStartsThenLandsWithSound) {

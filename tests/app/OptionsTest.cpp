@@ -7,10 +7,10 @@ namespace {
 
 TEST(Options, ParsesEveryFlag) {
   std::string err;
-  auto o = ParseOptions({"--scene", "ShooterTown", "--headless", "--frames", "120", "--fixed-dt", "0.016",
-                         "--seed", "7", "--record", "r.txt", "--screenshot", "s.png", "--dump-state", "d.json",
-                         "--gles", "--size", "800x600"},
-                        err);
+  auto o = ParseOptions(
+      {"--scene", "ShooterTown", "--headless", "--frames", "120", "--fixed-dt", "0.016", "--seed", "7",
+       "--record", "r.txt", "--screenshot", "s.png", "--dump-state", "d.json", "--gles", "--size", "800x600"},
+      err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->scene, "ShooterTown");
   EXPECT_TRUE(o->headless);
@@ -50,6 +50,8 @@ TEST(Options, RejectsBadFlagsAndValues) {
       {{"--seed", "1.5"}, "--seed takes"},
       {{"--size", "big"}, "--size takes"},
       {{"--scene", "--headless"}, "--scene needs a value"},
+      {{"--scene", ""}, "--scene needs a value, not an empty text"},
+      {{"--dump-state", ""}, "--dump-state needs a value, not an empty text"},
       {{"--record", "a.txt", "--replay", "a.txt"}, "same file"},
   };
   for (const Case& c : cases) {

@@ -261,3 +261,31 @@ TEST(Layers, NamesAndMasks) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(SceneTest, MakingManyRootsAtOnceWakesThemInTheOrderGiven) {
+  GameObject* holder = Create("Holder");
+  holder->SetActive(false);
+  std::vector<GameObject*> kids;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* g = Create("Kid" + std::to_string(i));
+    g->AddComponent<Probe>("k" + std::to_string(i));
+    g->transform()->SetParent(holder->transform(), false);
+    kids.push_back(g);
+  }
+  calls.clear();
+  Transform::MakeRoots({kids[2]->transform(), kids[0]->transform(), kids[4]->transform()});
+  EXPECT_EQ(calls, (std::vector<std::string>{"k2.OnEnable", "k0.OnEnable", "k4.OnEnable"}));
+  EXPECT_EQ(holder->transform()->Children(),
+            (std::vector<Transform*>{kids[1]->transform(), kids[3]->transform()}));
+  for (int i : {0, 2, 4}) {
+    EXPECT_EQ(kids[static_cast<size_t>(i)]->transform()->Parent(), nullptr);
+    EXPECT_TRUE(kids[static_cast<size_t>(i)]->activeInHierarchy());
+  }
+  EXPECT_FALSE(kids[1]->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace kx

@@ -157,5 +157,29 @@ TEST_F(RecordingFile, BadReplayNamesTheFileAndLine) {
             std::string::npos);
 }
 
+TEST_F(RecordingFile, ARecordingThatCannotBeWrittenSaysSoWhenItStops) {
+  InputSystem in;
+  ASSERT_EQ(in.StartRecording("/dev/full"), "");
+  in.Feed(Session());
+  for (int i = 0; i < 5; ++i) in.BeginFrame(1.0f / 30.0f);
+  std::string err = in.StopRecording();
+  EXPECT_NE(err.find("cannot write the input recording '/dev/full'"), std::string::npos) << err;
+  EXPECT_EQ(in.StopRecording(), "") << "reported once";
+
+  ASSERT_EQ(in.StartRecording(path), "");
+  in.BeginFrame(1.0f / 30.0f);
+  EXPECT_EQ(in.StopRecording(), "");
+}
+
+TEST_F(RecordingFile, OnlyRegularFilesOfBoundedLinesAreReplayed) {
+  InputSystem in;
+  EXPECT_NE(in.LoadReplay("/dev/zero").find("/dev/zero is not a regular file"), std::string::npos);
+  std::string dir = std::filesystem::temp_directory_path().string();
+  EXPECT_NE(in.LoadReplay(dir).find("is a folder, not a file"), std::string::npos);
+  std::ofstream(path) << "1 key_down W\n" << std::string(kMaxRecordingLine + 1, '#') << "\n";
+  EXPECT_NE(in.LoadReplay(path).find("line 2: longer than 4096 characters"), std::string::npos)
+      << in.LoadReplay(path);
+}
+
 }  // namespace
 }  // namespace kx

@@ -293,6 +293,55 @@ TEST_F(PhysicsTest, BadQueryInputFindsNothingWithoutFailing) {
   EXPECT_TRUE(physics.Raycast({0, 5, 0}, {0, -1, 0}, Mathf::Infinity));
 }
 
+// A NaN from the caller's maths is named, once per kind of query, and still finds nothing.
+TEST_F(PhysicsTest, NonFiniteQueryInputIsReportedOnceAndFindsNothing) {
+  Box({0, 0, 0}, {2, 2, 2});
+  std::vector<RaycastHit> hits;
+  std::vector<Collider*> found;
+  struct QueryCase {
+    const char* name;
+    std::function<bool(Vec3 point, Vec3 direction)> finds;
+  };
+  const QueryCase queries[] = {
+      {"Raycast", [&](Vec3 p, Vec3 d) { return physics.Raycast(p, d).has_value(); }},
+      {"Linecast", [&](Vec3 p, Vec3 d) { return physics.Linecast(p, p + d * 10.0f).has_value(); }},
+      {"RaycastAll",
+       [&](Vec3 p, Vec3 d) { return physics.RaycastAll(p, d, 100, Physics::AllLayers, hits) > 0; }},
+      {"SphereCast", [&](Vec3 p, Vec3 d) { return physics.SphereCast(p, 0.5f, d).has_value(); }},
+      {"SphereCastAll",
+       [&](Vec3 p, Vec3 d) { return physics.SphereCastAll(p, 0.5f, d, 100, Physics::AllLayers, hits) > 0; }},
+      {"OverlapSphere",
+       [&](Vec3 p, Vec3) {
+         return physics.OverlapSphere(p - Vec3{0, 4, 0}, 0.5f, Physics::AllLayers, found) > 0;
+       }},
+  };
+  const float nan = std::nanf(""), inf = Mathf::Infinity;
+  const Vec3 down{0, -1, 0}, above{0, 5, 0};
+  for (const QueryCase& q : queries) {
+    SCOPED_TRACE(q.name);
+    Log::Clear();
+    ASSERT_TRUE(q.finds(above, down));
+    EXPECT_FALSE(q.finds({nan, 5, 0}, down));
+    EXPECT_FALSE(q.finds({0, inf, 0}, down));
+    if (std::string(q.name) != "OverlapSphere") {
+      EXPECT_FALSE(q.finds(above, {0, -inf, 0}));
+      EXPECT_FALSE(q.finds(above, {nan, -1, 0}));
+    }
+    const std::string prefix = std::string("Physics.") + q.name + ": ";
+    int reports = 0;
+    for (const LogEntry& e : Log::Entries()) {
+      if (e.message.rfind(prefix, 0) != 0) continue;
+      ++reports;
+      EXPECT_EQ(e.level, LogLevel::Error);
+      EXPECT_NE(e.message.find("nan"), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find("not finite; the query finds nothing"), std::string::npos) << e.message;
+    }
+    EXPECT_EQ(reports, 1);
+    // The world is not left worse: sound input finds the box again.
+    EXPECT_TRUE(q.finds(above, down));
+  }
+}
+
 TEST_F(PhysicsTest, MovedStaticColliderIsFoundWhereItNowIs) {
   BoxCollider* box = Box({0, 0, 3}, {1, 1, 1});
   ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}));

@@ -188,10 +188,51 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IntTooBig",
                    R"({"format": "korvex-settings", "version": 1, "values": {"k": {"int": 3000000000}}})",
                    "int out of range"},
+        DamageCase{
+            "HugeNumber",
+            "{\"format\": \"korvex-settings\", \"version\": 1,\n \"values\": {\"k\": {\"float\": 1e400}}}",
+            "line 2, column 28: malformed JSON: number overflow parsing '1e400'"},
+        DamageCase{"DeeplyNested", std::string(100000, '['), "nested deeper than"},
         DamageCase{"TwoTypes",
                    R"({"format": "korvex-settings", "version": 1, "values": {"k": {"int": 1, "float": 2}}})",
                    "exactly one of"}),
     [](const ::testing::TestParamInfo<DamageCase>& p) { return std::string(p.param.name); });
+
+TEST_F(PrefsTest, ASettingsFileThatIsAFolderIsNamedAndLeftAlone) {
+  fs::create_directories(File() / "inside");
+  PrefsStore store(dir);
+  EXPECT_EQ(Errors(), 1u);
+  EXPECT_TRUE(Log::Contains("is a folder, not a file")) << Log::Entries().back().message;
+  EXPECT_FALSE(store.WritesToDisk());
+  store.SetInt("High Score", 3);
+  EXPECT_EQ(store.GetInt("High Score"), 3);
+  EXPECT_TRUE(fs::is_directory(File() / "inside")) << "the folder is never moved or replaced";
+}
+
+TEST_F(PrefsTest, ASettingsFileThatIsALinkIsWrittenThroughAndTheLinkStays) {
+  fs::path real = dir / "elsewhere" / "real.json";
+  fs::create_directories(real.parent_path());
+  fs::create_symlink(fs::path("elsewhere") / "real.json", File());
+  {
+    PrefsStore store(dir);
+    store.SetInt("High Score", 41);
+  }
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_NE(Read(real).find("41"), std::string::npos);
+  PrefsStore again(dir);
+  EXPECT_EQ(again.GetInt("High Score"), 41);
+  again.SetInt("High Score", 42);
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(PrefsStore(dir).GetInt("High Score"), 42);
+
+  fs::remove(File());
+  fs::create_symlink("settings.json", File());  // a link to itself
+  PrefsStore looped(dir);
+  EXPECT_FALSE(looped.WritesToDisk());
+  EXPECT_TRUE(Log::Contains("symbolic link")) << Log::Entries().back().message;
+  looped.SetInt("High Score", 1);
+  EXPECT_TRUE(fs::is_symlink(File())) << "the link is never replaced";
+}
 
 TEST_F(PrefsTest, AWriteInterruptedBeforeItsRenameLeavesTheLastGoodValues) {
   {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Window.h"
@@ -220,6 +221,109 @@ TEST_F(OffscreenRenderTest, DirectionalShadowDarkensTheGroundAndFollowsTheSettin
   QualitySettings::SetShadows(false);
   Frame();
   EXPECT_NEAR(PixelAt(cam, {0, 0, 0}).r, open, 0.05f);
+}
+
+TEST_F(OffscreenRenderTest, StillCastersAreDrawnIntoTheShadowMapOnceAndAMovedCasterIsFollowed) {
+  OPEN_OR_SKIP();
+  RenderSettings::ambientLight = Color(0.2f, 0.2f, 0.2f, 1.0f);
+  AddSun({90, 0, 0}, LightShadows::Hard);
+  AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color(0.8f, 0.8f, 0.8f, 1.0f));
+  GameObject* slab = AddPrimitive(PrimitiveType::Cube, {0, 2, 0}, Color::White(), {1.5f, 0.2f, 1.5f});
+  Camera* cam = AddCamera({0, 6, -8}, {0, 0, 0});
+  int redraws = 0;
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    redraws += render.Stats().shadowRedraws;
+  }
+  EXPECT_EQ(redraws, 1) << "nothing moved, so the cached map serves every frame after the first";
+  float open = PixelAt(cam, {2.5f, 0, 0}).r;
+  EXPECT_LT(PixelAt(cam, {0, 0, 0}).r, open - 0.3f);
+  slab->transform()->SetPosition({2.5f, 2, 0});
+  Frame();
+  EXPECT_LT(PixelAt(cam, {2.5f, 0, 0}).r, open - 0.3f) << "the shadow moved with the slab";
+  EXPECT_NEAR(PixelAt(cam, {0, 0, 0}).r, open, 0.05f) << "and left its old place";
+}
+
+TEST_F(OffscreenRenderTest, AtHalfRenderScaleTheViewIsStretchedAndTheOverlayStaysSharp) {
+  OPEN_OR_SKIP();
+  RedBoxOnGreyGround();
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  UIDrawList ui;
+  const Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  const Vec2 corners[4] = {{10, 10}, {10, 11}, {11, 11}, {11, 10}};  // one pixel
+  ui.AddQuad(corners, uv, Color::Green(), nullptr, false);
+  render.SetOverlay(&ui);
+  RenderScaleSettings settings;
+  settings.scale = 0.5f;
+  render.Scale().Configure(settings);
+  const FrameCapture& f = Frame();
+  ASSERT_EQ(f.width, 320);
+  EXPECT_EQ(render.Stats().viewWidth, 160);
+  EXPECT_EQ(render.Stats().viewHeight, 120);
+  EXPECT_TRUE(IsRed(PixelAt(cam, {0, 0.5f, -0.5f}))) << "box front face, drawn at half size";
+  EXPECT_TRUE(IsGrey(PixelAt(cam, {2.5f, 0, -1.5f})));
+  EXPECT_GT(f.Pixel(10, 10).g, 0.95f) << "the one-pixel quad is drawn at full resolution";
+  EXPECT_LT(f.Pixel(11, 10).g, 0.9f);
+  render.SetOverlay(nullptr);
+}
+
+TEST_F(OffscreenRenderTest, APointLightLightsWhatItReachesAndNothingBeyond) {
+  OPEN_OR_SKIP();
+  RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f, 1.0f);
+  AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color(0.8f, 0.8f, 0.8f, 1.0f), {3, 1, 3});
+  GameObject* lamp = Create("Lamp");
+  lamp->transform()->SetPosition({-3, 1.5f, 0});
+  auto* l = lamp->AddComponent<Light>();
+  l->type = LightType::Point;
+  l->range = 4.0f;
+  l->color = Color(1.0f, 0.6f, 0.2f);
+  l->intensity = 2.0f;
+  Camera* cam = AddCamera({0, 8, -10}, {0, 0, 0});
+  Frame();
+  Color under = PixelAt(cam, {-3, 0, 0}), edge = PixelAt(cam, {-0.5f, 0, 0}), far = PixelAt(cam, {4, 0, 0});
+  EXPECT_GT(under.r, far.r + 0.3f) << "lit under the lamp";
+  EXPECT_GT(under.r, under.b + 0.2f) << "in the lamp's colour";
+  EXPECT_GT(under.r, edge.r) << "fading towards its reach";
+  EXPECT_NEAR(far.r, 0.08f, 0.04f) << "ambient only beyond it";
+}
+
+TEST_F(OffscreenRenderTest, ASecondStartTakesItsProgramsFromTheCacheAndARefusedBinaryIsRebuilt) {
+  OPEN_OR_SKIP();
+  RedBoxOnGreyGround();
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  auto dir = std::filesystem::temp_directory_path() / ("kx-programs-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto restart = [&] {
+    render.DetachWindow();
+    render.SetProgramCacheDir(dir.string());
+    return render.AttachWindow(*window);
+  };
+  ASSERT_EQ(restart(), "");
+  if (!render.CachesPrograms()) GTEST_SKIP() << "this driver hands out no program binaries";
+  Frame();
+  Color first = PixelAt(cam, {0, 0.5f, -0.5f});
+  EXPECT_GT(render.ProgramsCompiled(), 1);
+  EXPECT_EQ(render.ProgramsFromCache(), 0);
+
+  ASSERT_EQ(restart(), "");
+  Frame();
+  EXPECT_EQ(render.ProgramsCompiled(), 0);
+  EXPECT_GT(render.ProgramsFromCache(), 1);
+  Color second = PixelAt(cam, {0, 0.5f, -0.5f});
+  EXPECT_NEAR(second.r, first.r, 0.01f);
+  EXPECT_NEAR(second.g, first.g, 0.01f);
+
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ofstream out(entry.path(), std::ios::binary | std::ios::trunc);
+    out << "not a program binary from any driver";
+  }
+  ASSERT_EQ(restart(), "");
+  Frame();
+  EXPECT_GT(render.ProgramsCompiled(), 1) << "refused binaries are built again";
+  EXPECT_TRUE(IsRed(PixelAt(cam, {0, 0.5f, -0.5f})));
+  render.DetachWindow();
+  render.SetProgramCacheDir({});
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(OffscreenRenderTest, ThousandsOfSameMeshPrimitivesShareADraw) {

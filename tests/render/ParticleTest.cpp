@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/support/TestWorld.h"
@@ -133,6 +135,31 @@ TEST_F(ParticleTest, MaxParticlesCapsTheCount) {
   ps->emission.rateOverTime = 100.0f;
   Simulate(1.0f);
   EXPECT_EQ(ps->particleCount(), 7);
+}
+
+TEST_F(ParticleTest, AbsurdSizesRatesAndBurstsAreHeldAtTheLimitsAndNamed) {
+  ParticleSystem* ps = Make();
+  ps->main.maxParticles = 100000000;
+  ps->emission.rateOverTime = 1e30f;
+  ps->emission.bursts.push_back({0.0f, 2147483647, 2147483647, 0.0f});
+  ps->OnValidate();
+  for (const char* named : {"maxParticles 100000000", "rateOverTime", "a burst of 2147483647 particles",
+                            "a burst of 2147483647 cycles"})
+    EXPECT_TRUE(Logged(named)) << named;
+  Step(3);
+  EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles);
+  ps->Clear();
+  ps->Emit(2147483647);
+  EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles);
+
+  for (float rate :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -5.0f}) {
+    ParticleSystem* other = Make("Other");
+    other->main.maxParticles = 50;
+    other->emission.rateOverTime = rate;
+    Step(2);
+    EXPECT_LE(other->particleCount(), 50) << rate;
+  }
 }
 
 TEST_F(ParticleTest, GravityPullsParticlesDown) {

@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "tests/ui/UIFixture.h"
 
@@ -189,6 +194,37 @@ TEST_F(UIText, FileThatIsNotAFontIsReported) {
   EXPECT_EQ(Font::Load("/etc/hostname"), nullptr);
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_NE(Errors()[0].find("/etc/hostname"), std::string::npos);
+}
+
+TEST_F(UIText, TruncatedFontFilesAreRefusedBeforeTheirTablesAreRead) {
+  std::ifstream in(UISystem::kDefaultFontPath, std::ios::binary);
+  std::vector<char> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 10000u);
+  std::string path = ::testing::TempDir() + "kx_truncated_" + std::to_string(::getpid()) + ".ttf";
+  std::vector<size_t> cuts = {0, 3, 11, 12, 40, 200, 1000};
+  for (size_t k = 1; k < 64; ++k) cuts.push_back(whole.size() * k / 64);
+  cuts.push_back(whole.size() - 1);
+  for (size_t cut : cuts) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(whole.data(), static_cast<std::streamsize>(cut));
+    EXPECT_EQ(Font::Load(path), nullptr) << cut << " of " << whole.size() << " bytes";
+  }
+  // Damaged tables inside a file of the right length: a table moved past the end.
+  std::vector<char> moved = whole;
+  moved[12 + 8] = static_cast<char>(0x7f);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(moved.data(), static_cast<std::streamsize>(moved.size()));
+  EXPECT_EQ(Font::Load(path), nullptr);
+  EXPECT_NE(Font::Load(UISystem::kDefaultFontPath), nullptr);
+
+  // The game draws with the built-in face instead, with a warning.
+  Log::Clear();
+  ui.SetDefaultFontPath(path);
+  Text* t = MakeText("Hello", {200, 50});
+  Step();
+  EXPECT_EQ(t->LastLayout().quads.size(), 5u);
+  EXPECT_TRUE(Log::Contains("text is drawn with the built-in font"));
+  std::remove(path.c_str());
 }
 
 TEST_F(UIText, LabelQuadsSitAroundTheAnchorInTheLocalPlane) {

@@ -44,6 +44,9 @@ void BM_ShooterTownVsReference(benchmark::State& state) {
     return;
   }
   rt.Render().swapBuffers = false;
+  kx::RenderScaleSettings scale;
+  scale.scale = static_cast<float>(state.range(0)) / 100.0f;
+  rt.Render().Scale().Configure(scale);
   rt.SetScreenSize(window->Width(), window->Height());
   kx::ReferenceScene reference;
   if (std::string e = reference.Init(*window); !e.empty()) {
@@ -74,12 +77,14 @@ void BM_ShooterTownVsReference(benchmark::State& state) {
     reference.DrawAndWait();
   }
   double town = 0.0, ref = 0.0;
+  int shadowRedraws = 0;
   for (auto _ : state) {
     walk();
     auto t0 = Clock::now();
     rt.Step(kFrame);
     rt.Render().WaitForFrame();
     auto t1 = Clock::now();
+    shadowRedraws += rt.Render().Stats().shadowRedraws;
     reference.DrawAndWait();
     auto t2 = Clock::now();
     town += Seconds(t0, t1);
@@ -94,9 +99,17 @@ void BM_ShooterTownVsReference(benchmark::State& state) {
   }
   state.counters["cores"] = cores.count;
   state.counters["drawCalls"] = rt.Render().Stats().drawCalls;
+  state.counters["shadowRedraws"] = shadowRedraws;
+  state.counters["triangles"] = rt.Render().Stats().triangles;
   state.SetLabel(cores.Describe() + ", " + window->Description());
   rt.Render().DetachWindow();
 }
-BENCHMARK(BM_ShooterTownVsReference)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+// The argument is the render scale in percent.
+BENCHMARK(BM_ShooterTownVsReference)
+    ->Arg(100)
+    ->Arg(75)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
 
 }  // namespace

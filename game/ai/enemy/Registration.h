@@ -1,11 +1,9 @@
 #pragma once
-// Makes the soldiers' components known to level content.
+// Content registration of the soldiers' components and records.
 namespace kx::content {
 class Registry;
 }
 
 namespace Korvex {
-
 void RegisterEnemyTypes(kx::content::Registry& registry);
-
-}  // namespace Korvex
+}

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "game/player/KillPlane.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace Korvex::test {
@@ -234,6 +235,39 @@ TEST_F(PlayerEdge, LandingSnapsTheFallSpeedToTheGroundedValue) {
   Simulate(2.0f);
   EXPECT_TRUE(player->IsGrounded());
   EXPECT_FLOAT_EQ(player->FallSpeed(), 50.0f);
+}
+
+}  // namespace
+}  // namespace Korvex::test
+
+namespace Korvex::test {
+namespace {
+
+TEST_F(PlayerEdge, APlayerBelowTheKillPlaneDiesOnce) {
+  world->CreateGameObject("Kill Plane")->AddComponent<KillPlane>()->height = -10.0f;
+  MakePlayer({150.0f, -9.0f, 0.0f});  // beyond the floor's edge
+  for (int i = 0; i < 60 && player->IsAlive(); ++i) Step();
+  EXPECT_FALSE(player->IsAlive());
+  Step(30);
+  EXPECT_EQ(recorder.Count("PlayerDied"), 1);
+}
+
+TEST_F(PlayerEdge, TheContentCheckWarnsOfALevelWithAPlayerButNoKillPlane) {
+  MakePlayer();
+  std::vector<GameObject*> roots = {player->gameObject()};
+  std::vector<kx::content::ContentError> out;
+  ASSERT_EQ(registry->SceneChecks().size(), 1u);
+  registry->SceneChecks()[0]("scenes/Open.json", roots, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(
+      out[0].ToString().find("scenes/Open.json: warning: the level has a player but no Korvex.KillPlane"),
+      std::string::npos);
+  GameObject* plane = Create("Kill Plane");
+  plane->AddComponent<KillPlane>();
+  roots.push_back(plane);
+  out.clear();
+  registry->SceneChecks()[0]("scenes/Closed.json", roots, out);
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

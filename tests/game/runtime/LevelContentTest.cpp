@@ -11,11 +11,13 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/content/RegisterEngine.h"
 #include "engine/content/SceneManager.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Controls.h"
+#include "game/ai/enemy/Registration.h"
 #include "game/camera/Registration.h"
 #include "game/camera/TPSCamera.h"
 #include "game/core/Events.h"
@@ -30,6 +32,7 @@
 #include "game/projectiles/BulletDecals.h"
 #include "game/projectiles/PlayerBullet.h"
 #include "game/projectiles/Registration.h"
+#include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/Registration.h"
@@ -51,9 +54,12 @@ class ShooterTownTest : public TestWorld {
     Korvex::RegisterCameraTypes(registry);
     Korvex::RegisterProjectileTypes(registry);
     RegisterMainMenuTypes(registry);
+    Korvex::RegisterHUDTypes(registry);
+    Korvex::RegisterEnemyTypes(registry);
     registry.Install();
     physics = std::make_unique<PhysicsWorld>();
     physics->Attach(*world);
+    nav = std::make_unique<NavSystem>(*world);
     animation = std::make_unique<AnimationSystem>();
     animation->Attach(*world);
     const char* dir = std::getenv("KORVEX_CONTENT_DIR");
@@ -66,6 +72,7 @@ class ShooterTownTest : public TestWorld {
     world->DestroyAllObjects();
     loader.reset();
     animation.reset();
+    nav.reset();
     physics.reset();
     Korvex::GameManager::ResetForTests();
     TestWorld::TearDown();
@@ -108,6 +115,7 @@ class ShooterTownTest : public TestWorld {
 
   content::Registry registry;
   std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<NavSystem> nav;
   std::unique_ptr<AnimationSystem> animation;
   std::unique_ptr<SceneLoader> loader;
 };

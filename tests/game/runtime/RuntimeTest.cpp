@@ -5,10 +5,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UISystem.h"
+#include "game/player/PlayerBehaviour.h"
 #include "game/runtime/Runtime.h"
+#include "game/ui/menu/GameManager.h"
 
 namespace Korvex {
 namespace {
@@ -38,6 +41,47 @@ TEST(Runtime, ThreeDLabelsAreDrawnWhereTheMainCameraSeesThem) {
   EXPECT_TRUE(rt.UI().BuildDrawList().vertices.empty());
 }
 
+TEST(Runtime, WorldSpaceCanvasesAreDrawnInTheSceneByTheirTransform) {
+  kx::Log::SetEcho(false);
+  Runtime rt;
+  kx::GameObject* cam = rt.World().CreateGameObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<kx::Camera>();
+  // A 100 x 10 unit bar at 1 cm per unit, 10 m ahead and 1 m to the right.
+  kx::GameObject* bar = rt.World().CreateGameObject("Bar", true);
+  auto* rect = dynamic_cast<kx::RectTransform*>(bar->transform());
+  ASSERT_NE(rect, nullptr);
+  rect->anchorMin = rect->anchorMax = {0, 0};
+  rect->sizeDelta = {100, 10};
+  bar->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+  bar->transform()->SetPosition({1, 0, 10});
+  bar->AddComponent<kx::Canvas>()->renderMode = kx::Canvas::RenderMode::WorldSpace;
+  bar->AddComponent<kx::Image>();
+  auto bounds = [&](kx::Vec2& lo, kx::Vec2& hi) {
+    const kx::UIDrawList& list = rt.UI().BuildDrawList();
+    lo = {1e9f, 1e9f};
+    hi = {-1e9f, -1e9f};
+    for (const kx::UIVertex& v : list.vertices) {
+      lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y)};
+      hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y)};
+    }
+    return !list.vertices.empty();
+  };
+  kx::Vec2 lo, hi;
+  ASSERT_TRUE(bounds(lo, hi));
+  kx::Vec3 centre = cam->GetComponent<kx::Camera>()->WorldToScreenPoint({1, 0, 10});
+  EXPECT_NEAR((lo.x + hi.x) * 0.5f, centre.x, 2.0f);
+  EXPECT_NEAR((lo.y + hi.y) * 0.5f, centre.y, 2.0f);
+  float faceOn = hi.x - lo.x;
+  EXPECT_GT(faceOn, 5.0f * (hi.y - lo.y));  // wide and low, as laid out
+  // Turned edge-on it shrinks to a sliver; behind the camera it is not drawn.
+  bar->transform()->SetEulerAngles({0, 90, 0});
+  ASSERT_TRUE(bounds(lo, hi));
+  EXPECT_LT(hi.x - lo.x, 0.2f * faceOn);
+  bar->transform()->SetPosition({0, 0, -10});
+  EXPECT_FALSE(bounds(lo, hi));
+}
+
 }  // namespace
 }  // namespace Korvex
 
@@ -58,6 +102,34 @@ TEST(Runtime, ASecondGameInTheSameProcessStartsCleanly) {
   for (int i = 0; i < 10; ++i) second.Step(1.0f / 60.0f);
   for (const kx::LogEntry& e : kx::Log::Entries()) EXPECT_NE(e.level, kx::LogLevel::Exception) << e.message;
   EXPECT_EQ(kx::Log::ErrorCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Korvex
+
+namespace Korvex {
+namespace {
+
+TEST(Runtime, FallingOffTheTownEndsTheGameAtTheKillPlane) {
+  kx::Log::SetEcho(false);
+  kx::Log::Clear();
+  GameManager::ResetForTests();
+  std::string error;
+  Runtime rt;
+  ASSERT_TRUE(rt.StartScene("ShooterTown", error)) << error;
+  for (int i = 0; i < 5; ++i) rt.Step(1.0f / 60.0f);
+  kx::GameObject* go = rt.World().Find("Player");
+  ASSERT_NE(go, nullptr);
+  auto* player = go->GetComponent<PlayerBehaviour>();
+  ASSERT_NE(player, nullptr);
+  // Off the edge of the town, just above the floor of the world.
+  go->transform()->SetPosition({5000.0f, -29.0f, 5000.0f});
+  EXPECT_FALSE(GameManager::IsGameFinished());
+  for (int i = 0; i < 60 && player->IsAlive(); ++i) rt.Step(1.0f / 60.0f);
+  EXPECT_FALSE(player->IsAlive());
+  EXPECT_LT(go->transform()->Position().y, -30.0f);
+  EXPECT_TRUE(GameManager::IsGameFinished());
+  GameManager::ResetForTests();
 }
 
 }  // namespace

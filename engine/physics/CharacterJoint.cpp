@@ -1,0 +1,34 @@
+#include "engine/physics/CharacterJoint.h"
+
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/scene/World.h"
+
+namespace kx {
+
+CharacterJoint::CharacterJoint() : state_(std::make_unique<JointState>()) {}
+
+CharacterJoint::~CharacterJoint() {
+  if (physics_) physics_->Unregister(this);
+}
+
+bool CharacterJoint::IsLinked() const { return state_->inWorld; }
+
+void CharacterJoint::OnEnable() {
+  if (!physics_) {
+    World* w = world();
+    physics_ = w ? w->Service<PhysicsWorld>() : nullptr;
+    if (!physics_) return;
+  }
+  physics_->Register(this);
+}
+
+void CharacterJoint::OnDisable() {
+  if (physics_) physics_->MarkDirty();
+}
+
+void CharacterJoint::OnDestroy() {
+  if (physics_) physics_->Unregister(this);
+  physics_ = nullptr;
+}
+
+}  // namespace kx

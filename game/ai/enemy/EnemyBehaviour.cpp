@@ -1,0 +1,288 @@
+#include "game/ai/enemy/EnemyBehaviour.h"
+
+#include <algorithm>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/tween/Tween.h"
+#include "game/actors/CapsuleMotion.h"
+#include "game/ai/enemy/EnemyStates.h"
+#include "game/ai/enemy/EnemyWeapon.h"
+#include "game/core/Events.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/projectiles/PlayerBullet.h"
+
+namespace Korvex {
+
+using Nimbra::Events;
+
+EnemyBehaviour::EnemyBehaviour() = default;
+EnemyBehaviour::~EnemyBehaviour() = default;
+
+bool EnemyBehaviour::IsAlive() const { return currentState != deathState.get() || !deathState; }
+
+std::string_view EnemyBehaviour::CurrentStateName() const {
+  return currentState ? currentState->Name() : std::string_view("none");
+}
+
+float EnemyBehaviour::GetDistanceToPlayer() const {
+  PlayerBehaviour* p = player_.Get();
+  if (!p) return kx::Mathf::Infinity;
+  return kx::Vec3::Distance(GetPosition(), p->transform()->Position());
+}
+
+int EnemyBehaviour::AddHpChanged(Listener fn) {
+  onHpChanged.push_back({nextListenerId_, std::move(fn)});
+  return nextListenerId_++;
+}
+void EnemyBehaviour::RemoveHpChanged(int id) {
+  std::erase_if(onHpChanged, [id](const ListenerEntry& e) { return e.id == id; });
+}
+int EnemyBehaviour::AddDied(Listener fn) {
+  onDied.push_back({nextListenerId_, std::move(fn)});
+  return nextListenerId_++;
+}
+void EnemyBehaviour::RemoveDied(int id) {
+  std::erase_if(onDied, [id](const ListenerEntry& e) { return e.id == id; });
+}
+void EnemyBehaviour::NotifyDied() {
+  auto copy = onDied;
+  for (auto& e : copy) e.fn();
+}
+
+void EnemyBehaviour::Awake() {
+  // The states exist from creation, so a grenade or a bullet in the first frame finds them.
+  idleState = std::make_unique<IdleState>(this);
+  patrolState = std::make_unique<PatrolState>(this);
+  searchState = std::make_unique<SearchState>(this);
+  chaseState = std::make_unique<ChaseState>(this);
+  if (AI_Behaviour.AttackMotion == AttackMotion::Strafe)
+    attackState = std::make_unique<StrafeAttackState>(this);
+  else
+    attackState = std::make_unique<AttackState>(this);
+  deathState = std::make_unique<DeathState>(this);
+  playerDiedState = std::make_unique<PlayerDiedState>(this);
+}
+
+void EnemyBehaviour::Start() {
+  // Content sets AttackMotion after construction but before waking; a copy made later keeps it.
+  bool strafe = AI_Behaviour.AttackMotion == AttackMotion::Strafe;
+  if (strafe != (dynamic_cast<StrafeAttackState*>(attackState.get()) != nullptr)) {
+    if (strafe)
+      attackState = std::make_unique<StrafeAttackState>(this);
+    else
+      attackState = std::make_unique<AttackState>(this);
+  }
+  animator = GetComponent<kx::Animator>();
+  characterController = GetComponent<kx::CharacterController>();
+  navmeshAgent = GetComponent<kx::NavMeshAgent>();
+  player_ = PlayerBehaviour::GetInstance();
+  if (kx::Animator* a = animator.Get()) a->applyRootMotion = false;
+  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->autoBraking = false;
+  if (!currentState) InitializeStartState();
+  std::vector<kx::Rigidbody*> bodies;
+  gameObject()->GetComponentsInChildren<kx::Rigidbody>(bodies, true);
+  for (kx::Rigidbody* b : bodies) b->SetKinematic(true);
+  Events::EnemyCreated.Call(this);
+  Events::PlayerDied.Subscribe(this, &EnemyBehaviour::OnPlayerDied);
+  subscribed_ = true;
+}
+
+void EnemyBehaviour::OnDestroy() {
+  if (subscribed_) Events::PlayerDied.Unsubscribe(this, &EnemyBehaviour::OnPlayerDied);
+  subscribed_ = false;
+  Base::OnDestroy();
+}
+
+void EnemyBehaviour::InitializeStartState() {
+  currentState = HasWaypoints() ? static_cast<EnemyBehaviourState*>(patrolState.get())
+                                : static_cast<EnemyBehaviourState*>(idleState.get());
+  currentState->OnEnter();
+}
+
+void EnemyBehaviour::ChangeState(EnemyBehaviourState* state) {
+  if (!state || state == currentState) return;
+  if (currentState) currentState->OnExit();
+  currentState = state;
+  state->OnEnter();
+}
+
+void EnemyBehaviour::OnPlayerDied() {
+  if (IsAlive()) ChangeState(playerDiedState.get());
+}
+
+void EnemyBehaviour::Update() {
+  if (currentState) currentState->OnUpdate();
+  CapsuleMotion::ApplyGravity(characterController.Get(), kx::Physics::Gravity().y, kx::Time::DeltaTime());
+}
+
+void EnemyBehaviour::LateUpdate() {
+  if (!updateSpineIK) return;
+  kx::Transform* spine = SettingsIK.Spine.Get();
+  if (!spine) return;
+  spine->LookAt(spineIKLookAt);
+  spine->SetLocalRotation(spine->LocalRotation() * kx::Quat::Euler(SettingsIK.SpineRotation));
+}
+
+void EnemyBehaviour::LookAtLerp(kx::Vec3 lookAt, float lerp) {
+  kx::Transform* t = transform();
+  kx::Vec3 dir = lookAt - t->Position();
+  if (dir.SqrMagnitude() < 1e-8f) return;
+  kx::Quat q0 = t->Rotation();
+  kx::Quat q1 = kx::Quat::LookRotation(dir);
+  t->SetRotation(kx::Quat::Lerp(q0, q1, kx::Time::DeltaTime() * lerp));
+}
+
+namespace {
+kx::Tween AnimatorFloatTween(kx::Animator* a, const std::string& name, float value) {
+  kx::Handle<kx::Animator> h(a);
+  return kx::TweenEngine::Global().To([h, name] { return h ? h->GetFloat(name) : 0.0f; },
+                                      [h, name](float v) {
+                                        if (kx::Animator* an = h.Get()) an->SetFloat(name, v);
+                                      },
+                                      value, 0.3f);
+}
+}  // namespace
+
+void EnemyBehaviour::SetForwardAnimatorParameter(float value) {
+  KillSequence(forwardAnimParamSequenceID, false);
+  kx::Animator* a = animator.Get();
+  if (!a) return;
+  Sequence({AnimatorFloatTween(a, AnimatorParameters.ForwardHash, value)}).SetId(forwardAnimParamSequenceID);
+}
+
+void EnemyBehaviour::SetStrafeAnimatorParameter(float value) {
+  KillSequence(strafeAnimParamSequenceID, false);
+  kx::Animator* a = animator.Get();
+  if (!a) return;
+  Sequence({AnimatorFloatTween(a, AnimatorParameters.StrafeHash, value)}).SetId(strafeAnimParamSequenceID);
+}
+
+void EnemyBehaviour::StopNavMeshAgent() {
+  if (kx::NavMeshAgent* n = navmeshAgent.Get()) {
+    n->isStopped = true;
+    n->SetVelocity(kx::Vec3::Zero());
+  }
+}
+
+void EnemyBehaviour::ResumeNavMeshAgent() {
+  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->isStopped = false;
+}
+
+bool EnemyBehaviour::IsPlayerNoticedByRaycast() {
+  int frame = kx::Time::FrameCount();
+  if (raycastCache_.Fresh(frame)) return raycastCache_.value;
+  raycastCache_.Store(frame, false);
+  PlayerBehaviour* p = player_.Get();
+  kx::Transform* eye = VisionSettings.VisionPosition.Get();
+  if (!p || !eye) return false;
+  playerPos = p->transform()->Position() + kx::Vec3(0.0f, 1.0f, 0.0f);
+  visionPos = eye->Position();
+  playerRaycastHit = kx::RaycastHit{};
+  if (!Perception::FirstHitOnLine(visionPos, playerPos, VisionSettings.VisionLayers.value, playerRaycastHit))
+    return false;
+  bool noticed = Perception::HitCarries<PlayerBehaviour>(playerRaycastHit) != nullptr ||
+                 (Perception::HitCarriesType(playerRaycastHit, "Vehicle") && p->IsDrivingVehicle());
+  raycastCache_.value = noticed;
+  return noticed;
+}
+
+bool EnemyBehaviour::IsPlayerInFieldOfView() {
+  int frame = kx::Time::FrameCount();
+  if (fovCache_.Fresh(frame)) return fovCache_.value;
+  PlayerBehaviour* p = player_.Get();
+  bool in = p && Perception::InSightCone(GetPosition(), transform()->Forward(), p->transform()->Position(),
+                                         VisionSettings.fov);
+  fovCache_.Store(frame, in);
+  return in;
+}
+
+bool EnemyBehaviour::IsPlayerNoiseDetected() const {
+  PlayerBehaviour* p = player_.Get();
+  return p && Perception::Heard(p->GetNoise(), GetDistanceToPlayer());
+}
+
+bool EnemyBehaviour::Perceived() { return IsPlayerInFieldOfView() || IsPlayerNoiseDetected(); }
+
+bool EnemyBehaviour::CanChangeStateToSearch() {
+  return !IsPlayerNoticedByRaycast() && IsPlayerNoiseDetected() &&
+         GetDistanceToPlayer() <= MaxPlayerDetectionRadius &&
+         AI_Behaviour.SearchSettings == SearchSettings::Search;
+}
+
+bool EnemyBehaviour::CanChangeStateToChase() {
+  return Perceived() && IsPlayerNoticedByRaycast() && GetDistanceToPlayer() >= OuterAttackRadius &&
+         GetDistanceToPlayer() <= MaxPlayerDetectionRadius &&
+         AI_Behaviour.SearchSettings == SearchSettings::Search;
+}
+
+bool EnemyBehaviour::CanChangeStateToAttack() {
+  return Perceived() && IsPlayerNoticedByRaycast() && GetDistanceToPlayer() <= InnerAttackRadius;
+}
+
+void EnemyBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) {
+  if (!bullet) return;
+  OnBulletHit(bullet->damage * damageMultiplier, bullet->transform()->Position());
+}
+
+void EnemyBehaviour::OnBulletHit(float damage, kx::Vec3 at) {
+  if (!IsAlive()) return;
+  hp -= damage;
+  auto copy = onHpChanged;
+  for (auto& e : copy) e.fn();
+  if (kx::ParticleSystem* blood = BloodEffect.Get()) {
+    blood->transform()->SetPosition(at);
+    blood->Stop();
+    blood->Play();
+  }
+  if (hp <= 0.0f) ChangeState(deathState.get());
+}
+
+void EnemyBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(deathState.get()); }
+
+void EnemyBehaviour::OnVehicleCollision() {
+  PlayerBehaviour* p = player_.Get();
+  if (p && p->IsDrivingVehicle()) ChangeState(deathState.get());
+}
+
+void EnemyBehaviour::OnValidate() {
+  EnemyWeapon* weapon = WeaponSettings.Weapon.Get();
+  if (WeaponSettings.TimeBeforeShot < 0.0f ||
+      (weapon && WeaponSettings.TimeBeforeShot > weapon->ShootFrequency)) {
+    WeaponSettings.TimeBeforeShot = WeaponSettings.TimeBeforeShot < 0.0f ? 0.0f : weapon->ShootFrequency;
+    kx::Log::Error(
+        "TimeBeforeShot has to be more or equal 0 and less than EnemyWeapon.shootFrequency. It is a delay "
+        "that used "
+        "to stop Enemy from tracking player before shoot.");
+  }
+  if (InnerAttackRadius < 0.0f) {
+    InnerAttackRadius = 0.0f;
+    kx::Log::Error("InnerAttackRadius must be more than 0.");
+  }
+  if (OuterAttackRadius < 0.0f) {
+    OuterAttackRadius = 0.0f;
+    kx::Log::Error("OuterAttackRadius must be more than 0.");
+  }
+  if (InnerAttackRadius >= OuterAttackRadius) {
+    float outer = OuterAttackRadius;
+    InnerAttackRadius = outer;
+    OuterAttackRadius = outer + 0.1f;
+    kx::Log::Error("InnerAttackRadius must be less than OuterAttackRadius.");
+  }
+  if (!(MaxPlayerDetectionRadius > InnerAttackRadius && MaxPlayerDetectionRadius > OuterAttackRadius)) {
+    MaxPlayerDetectionRadius = std::max(InnerAttackRadius, OuterAttackRadius) + 0.1f;
+    kx::Log::Error("MaxPlayerDetectionRadius must be more than InnerAttackRadius and OuterAttackRadius.");
+  }
+}
+
+bool EnemyBehaviourDebugFriend::IsAttacking() const {
+  return enemy->currentState && enemy->currentState == enemy->attackState.get();
+}
+
+}  // namespace Korvex

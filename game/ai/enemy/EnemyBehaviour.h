@@ -1,0 +1,185 @@
+#pragma once
+// A soldier: perception of the player (sight cone, line of sight, hearing), hit points, its
+// records and the driver of its state machine, with the moves the states make through it.
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "game/actors/Perception.h"
+#include "game/ai/enemy/EnemySettings.h"
+#include "game/core/Base.h"
+
+namespace kx {
+class Animator;
+class CharacterController;
+class NavMeshAgent;
+class ParticleSystem;
+}  // namespace kx
+
+namespace Korvex {
+
+class PlayerBehaviour;
+class PlayerBullet;
+class EnemyBehaviour;
+class IdleState;
+class PatrolState;
+class SearchState;
+class ChaseState;
+class AttackState;
+class DeathState;
+class PlayerDiedState;
+
+class EnemyBehaviourState {
+ public:
+  explicit EnemyBehaviourState(EnemyBehaviour* owner) : host(owner) {}
+  virtual ~EnemyBehaviourState() = default;
+  virtual void OnEnter() {}
+  virtual void OnExit() {}
+  virtual void OnUpdate() {}
+  // The state's class name, for the state dump.
+  virtual std::string_view Name() const = 0;
+
+ protected:
+  EnemyBehaviour* host;
+};
+
+class EnemyBehaviour : public Nimbra::Core::Base {
+ public:
+  static constexpr float MaxRunSpeed = 5.0f;
+  static constexpr float MaxRunAcceleration = 20.0f;
+  static constexpr std::string_view forwardAnimParamSequenceID = "f";
+  static constexpr std::string_view strafeAnimParamSequenceID = "s";
+
+  EnemyBehaviour();
+  ~EnemyBehaviour() override;
+  std::string_view TypeName() const override { return "EnemyBehaviour"; }
+
+  EnemyVisionSettings VisionSettings;
+  EnemyPatrollingSettings PatrollingSettings;
+  EnemyWeaponSettings WeaponSettings;
+  EnemyDeathSettings DeathSettings;
+  EnemySettingsIK SettingsIK;
+  EnemyAIBehaviour AI_Behaviour;
+  const EnemyAnimationParameters AnimatorParameters;
+
+  float InnerAttackRadius = 35.0f;
+  float OuterAttackRadius = 40.0f;
+  float MaxPlayerDetectionRadius = 150.0f;
+  kx::Handle<kx::ParticleSystem> BloodEffect;
+  float hp = 100.0f;
+  bool updateSpineIK = false;
+  kx::Vec3 spineIKLookAt;
+
+  // Queries.
+  float GetHP() const { return hp; }
+  bool IsAlive() const;
+  bool HasWaypoints() const { return !PatrollingSettings.Waypoints.empty(); }
+  float GetDistanceToPlayer() const;
+  PlayerBehaviour* Player() const { return player_.Get(); }
+  EnemyBehaviourState* CurrentState() const { return currentState; }
+  std::string_view CurrentStateName() const;
+  kx::CharacterController* Controller() const { return characterController.Get(); }
+  kx::Animator* GetAnimator() const { return animator.Get(); }
+  kx::NavMeshAgent* Agent() const { return navmeshAgent.Get(); }
+
+  // Hit point and death notices (the health bar listens).
+  using Listener = std::function<void()>;
+  int AddHpChanged(Listener fn);
+  void RemoveHpChanged(int id);
+  int AddDied(Listener fn);
+  void RemoveDied(int id);
+  void NotifyDied();
+
+  // Damage entry points.
+  void OnBulletHit(PlayerBullet* bullet, float damageMultiplier);
+  void OnBulletHit(float damage, kx::Vec3 at);
+  void OnGrenadeHit(kx::Component* grenade);
+  void OnVehicleCollision();
+
+  // State machine.
+  void ChangeState(EnemyBehaviourState* state);
+  void InitializeStartState();
+  IdleState* Idle() const { return idleState.get(); }
+  PatrolState* Patrol() const { return patrolState.get(); }
+  SearchState* Search() const { return searchState.get(); }
+  ChaseState* Chase() const { return chaseState.get(); }
+  AttackState* Attack() const { return attackState.get(); }
+  DeathState* Death() const { return deathState.get(); }
+  PlayerDiedState* PlayerDied() const { return playerDiedState.get(); }
+
+  // Moves the states make.
+  void LookAtLerp(kx::Vec3 lookAt, float lerp);
+  void SetForwardAnimatorParameter(float value);
+  void SetStrafeAnimatorParameter(float value);
+  void StopNavMeshAgent();
+  void ResumeNavMeshAgent();
+
+  // Perception.
+  bool IsPlayerNoticedByRaycast();
+  bool IsPlayerNoiseDetected() const;
+  bool IsPlayerInFieldOfView();
+  bool CanChangeStateToSearch();
+  bool CanChangeStateToChase();
+  bool CanChangeStateToAttack();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  void OnValidate() override;
+
+  void OnPlayerDied();
+
+ private:
+  friend class EnemyBehaviourDebugFriend;
+  bool Perceived();
+
+  kx::Handle<kx::CharacterController> characterController;
+  kx::Handle<kx::Animator> animator;
+  kx::Handle<kx::NavMeshAgent> navmeshAgent;
+  kx::Handle<PlayerBehaviour> player_;
+
+  EnemyBehaviourState* currentState = nullptr;
+  std::unique_ptr<IdleState> idleState;
+  std::unique_ptr<PatrolState> patrolState;
+  std::unique_ptr<SearchState> searchState;
+  std::unique_ptr<ChaseState> chaseState;
+  std::unique_ptr<AttackState> attackState;
+  std::unique_ptr<DeathState> deathState;
+  std::unique_ptr<PlayerDiedState> playerDiedState;
+
+  struct ListenerEntry {
+    int id;
+    Listener fn;
+  };
+  std::vector<ListenerEntry> onHpChanged, onDied;
+  int nextListenerId_ = 1;
+
+  Perception::FrameCache raycastCache_;
+  kx::RaycastHit playerRaycastHit;
+  kx::Vec3 playerPos, visionPos;
+  Perception::FrameCache fovCache_;
+  bool subscribed_ = false;
+};
+
+// A read-only view of one soldier's sight for debug drawing.
+class EnemyBehaviourDebugFriend {
+ public:
+  explicit EnemyBehaviourDebugFriend(const EnemyBehaviour* e) : enemy(e) {}
+  kx::Vec3 GetVisionPos() const { return enemy->visionPos; }
+  kx::Vec3 GetPlayerVisionPos() const { return enemy->playerPos; }
+  const kx::RaycastHit& GetHitPos() const { return enemy->playerRaycastHit; }
+  bool IsAttacking() const;
+  bool IsPlayerRaycastCached(int frame) const { return enemy->raycastCache_.Fresh(frame); }
+  bool IsFovCached(int frame) const { return enemy->fovCache_.Fresh(frame); }
+
+ private:
+  const EnemyBehaviour* enemy;
+};
+
+}  // namespace Korvex
