@@ -8,7 +8,7 @@ namespace kx {
 CharacterJoint::CharacterJoint() : state_(std::make_unique<JointState>()) {}
 
 CharacterJoint::~CharacterJoint() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
 }
 
 bool CharacterJoint::IsLinked() const { return state_->inWorld; }
@@ -19,15 +19,15 @@ void CharacterJoint::OnEnable() {
     physics_ = w ? w->Service<PhysicsWorld>() : nullptr;
     if (!physics_) return;
   }
-  physics_->Register(this);
+  PhysicsAccess::Register(*physics_, this);
 }
 
 void CharacterJoint::OnDisable() {
-  if (physics_) physics_->MarkDirty();
+  if (physics_) PhysicsAccess::MarkDirty(*physics_);
 }
 
 void CharacterJoint::OnDestroy() {
-  if (physics_) physics_->Unregister(this);
+  if (physics_) PhysicsAccess::Unregister(*physics_, this);
   physics_ = nullptr;
 }
 
