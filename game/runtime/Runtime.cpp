@@ -83,6 +83,9 @@ Runtime::Runtime(const RuntimeOptions& options)
   render_ = std::make_unique<kx::RenderSystem>();
   world_->AddSubsystem(render_.get());
   world_->SetService<kx::RenderSystem>(render_.get());
+  world_->SetCostGroup(physics_.get(), kx::FrameCost::Physics);
+  world_->SetCostGroup(nav_.get(), kx::FrameCost::AI);
+  world_->SetCostGroup(render_.get(), kx::FrameCost::Render);
   render_->SetOverlayProvider([ui = ui_.get()] { return &ui->DrawList(); });
   // 3D labels are drawn screen-facing where the main camera sees them.
   // The main camera is looked up once a frame: world-space canvases project every vertex.
