@@ -14,6 +14,7 @@
 #include "game/ui/main/FlexibleUI.h"
 #include "game/ui/main/MainMenuNew.h"
 #include "game/ui/main/MenuScript.h"
+#include "game/ui/main/VolumeCheck.h"
 #include "tests/game/ui/menu/MenuSceneFixture.h"
 
 namespace Korvex::test {
@@ -288,6 +289,25 @@ TEST_F(SceneTableTest, TheBarLoadsShowTheirLoadingScreenAndFillTheBar) {
     Step();
   }
   EXPECT_EQ(kx::SceneManager::GetActiveScene().name, "OPW");
+}
+
+// The volume sliders reach every sound of the game: each sound source in the levels carries the
+// music or the effects volume applier.
+TEST_F(SceneTableTest, EverySoundSourceOfEverySceneFollowsAStoredVolume) {
+  int sources = 0;
+  ASSERT_GT(kx::SceneManager::sceneCountInBuildSettings(), 20);
+  for (int i = 0; i < kx::SceneManager::sceneCountInBuildSettings(); ++i) {
+    std::string scene = kx::SceneManager::SceneNameOf(i);
+    Start(scene);
+    for (kx::AudioSource* s : rt->World().FindObjectsOfType<kx::AudioSource>(true)) {
+      kx::GameObject* go = s->gameObject();
+      ++sources;
+      EXPECT_TRUE(go->GetComponent<Quillon::Vellum::CheckSFXVolume>() ||
+                  go->GetComponent<Quillon::Vellum::CheckMusicVolume>())
+          << scene << ": '" << go->Name()
+          << "' plays sound without Quillon.Vellum.CheckSFXVolume or CheckMusicVolume";
+    }
+  }
 }
 
 }  // namespace
