@@ -30,6 +30,7 @@ struct RenderStats {
   int particles = 0;
   int lines = 0;
   int shadowRedraws = 0;
+  int instanceUploads = 0;  // times the instance buffer was sent afresh
   int viewWidth = 0,
       viewHeight = 0;  // the 3D view's drawn size  // times the still casters' shadow map was drawn afresh
 };

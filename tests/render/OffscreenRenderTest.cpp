@@ -236,6 +236,7 @@ TEST_F(OffscreenRenderTest, StillCastersAreDrawnIntoTheShadowMapOnceAndAMovedCas
     redraws += render.Stats().shadowRedraws;
   }
   EXPECT_EQ(redraws, 1) << "nothing moved, so the cached map serves every frame after the first";
+  EXPECT_EQ(render.Stats().instanceUploads, 0) << "and the same instances are not sent again";
   float open = PixelAt(cam, {2.5f, 0, 0}).r;
   EXPECT_LT(PixelAt(cam, {0, 0, 0}).r, open - 0.3f);
   slab->transform()->SetPosition({2.5f, 2, 0});
