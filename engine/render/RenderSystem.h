@@ -19,6 +19,7 @@ class Light;
 class MeshRenderer;
 class LineRenderer;
 class ParticleSystem;
+struct FrameOverlayData;
 
 struct RenderStats {
   int cameras = 0;
@@ -66,6 +67,9 @@ class RenderSystem : public Subsystem {
   void SetOverlayProvider(std::function<const UIDrawList*()> provider) {
     overlayProvider_ = std::move(provider);
   }
+
+  // The frame-time overlay's figures, drawn over everything while set (null: hidden).
+  void SetFrameOverlay(const FrameOverlayData* data) { frameOverlay_ = data; }
 
   // Reads back the next drawn frame; with a path, also writes it as a PNG.
   void RequestCapture(std::string pngPath = {});
@@ -124,6 +128,7 @@ class RenderSystem : public Subsystem {
   RenderStats stats_;
   RenderScale scale_;
   std::string programCacheDir_;
+  const FrameOverlayData* frameOverlay_ = nullptr;
 };
 
 // Box-filters RGBA8 pixels down by 2^reduction per side (never below 1 pixel), as texture uploads do
