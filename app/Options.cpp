@@ -17,6 +17,8 @@ const char* Usage() {
          "  --screenshot FILE    write a PNG of the last frame\n"
          "  --dump-state FILE    write the game state as JSON at exit\n"
          "  --size WxH           window size (default 1280x720)\n"
+         "  --frame-rate N       store a frame rate of 30, 60 or 120 (0: the level's own)\n"
+         "  --render-scale S     store the 3D view's scale, 0.5 to 1, or auto to hold the frame rate\n"
          "  --gles               ask for an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
          "  --check-content      check every content file, list each problem, exit non-zero if any\n"
          "  --help               this text\n";
@@ -94,6 +96,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
           !ParseNumber(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 || o.width > 8192 ||
           o.height > 8192) {
         error = "--size takes WIDTHxHEIGHT in pixels, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--frame-rate") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.frameRate) ||
+          (o.frameRate != 0 && o.frameRate != 30 && o.frameRate != 60 && o.frameRate != 120)) {
+        error = "--frame-rate takes 30, 60 or 120 (0 forgets the choice), not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--render-scale") {
+      if (!value(v)) return std::nullopt;
+      if (v == "auto") {
+        o.renderScale = 0.0f;
+      } else if (!ParseFloat(v, o.renderScale) || o.renderScale < 0.5f || o.renderScale > 1.0f) {
+        error = "--render-scale takes a fraction from 0.5 to 1, or auto, not '" + v + "'";
         return std::nullopt;
       }
     } else if (a == "--record") {

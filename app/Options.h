@@ -20,6 +20,8 @@ struct Options {
   std::string dumpStateFile;
   bool checkContent = false;
   bool help = false;
+  int frameRate = -1;         // -1: leave the stored choice as it is
+  float renderScale = -1.0f;  // -1: as stored; 0: dynamic
   int width = 1280;
   int height = 720;
 };

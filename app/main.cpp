@@ -17,8 +17,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FrameRateGovernor.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowEvents.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/FrameOverlay.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "game/runtime/Runtime.h"
@@ -43,6 +46,11 @@ int CheckContent() {
 bool WriteState(const std::string& path, const nlohmann::json& state, std::string& why) {
   return kx::WriteWholeFile(path, state.dump(2) + "\n", why);
 }
+
+constexpr const char* kKeyFrameRate = "FrameRate";
+constexpr const char* kKeyRenderScale = "RenderScale";
+constexpr const char* kKeyDynamicScale = "DynamicRenderScale";
+constexpr const char* kKeyFrameOverlay = "FrameOverlay";
 
 // $XDG_CACHE_HOME/korvex, else ~/.cache/korvex; empty when neither is known.
 std::string ProgramCacheDir() {
@@ -129,6 +137,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Stored display settings; the command line changes them for this and later runs.
+  if (opt.frameRate >= 0) {
+    if (opt.frameRate == 0)
+      kx::Prefs::DeleteKey(kKeyFrameRate);
+    else
+      kx::Prefs::SetInt(kKeyFrameRate, opt.frameRate);
+  }
+  if (opt.renderScale == 0.0f) kx::Prefs::SetInt(kKeyDynamicScale, 1);
+  if (opt.renderScale > 0.0f) {
+    kx::Prefs::SetFloat(kKeyRenderScale, opt.renderScale);
+    kx::Prefs::SetInt(kKeyDynamicScale, 0);
+  }
+  kx::RenderScaleSettings scale;
+  scale.scale = kx::Prefs::GetFloat(kKeyRenderScale, 1.0f);
+  scale.dynamic = kx::Prefs::GetInt(kKeyDynamicScale, 0) != 0;
+  runtime.Render().Scale().Configure(scale);
+  bool showOverlay = kx::Prefs::GetInt(kKeyFrameOverlay, 0) != 0;
+  kx::FrameOverlayData overlay;
+
   kx::World& world = runtime.World();
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -152,11 +179,33 @@ int main(int argc, char** argv) {
                     std::to_string(runtime.Render().ProgramsCompiled()) + " shader programs built, " +
                     std::to_string(runtime.Render().ProgramsFromCache()) + " from the cache)");
     }
-    if (!opt.headless) {
-      double target = kx::Application::TargetFrameSeconds();
-      double spent = std::chrono::duration<double>(Clock::now() - now).count();
-      if (target > spent) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+    double spent = std::chrono::duration<double>(Clock::now() - now).count();
+    kx::FrameRateInputs rate;
+    rate.storedChoice = kx::Prefs::GetInt(kKeyFrameRate, 0);
+    rate.levelRate = kx::Application::targetFrameRate;
+    rate.paused = world.time().timeScale == 0.0f;
+    rate.focused = kx::Application::isFocused();
+    int fps = kx::FrameRateGovernor::Target(rate);
+    double target = 1.0 / fps;
+    runtime.Render().ReportFrameWork(spent, target);
+    if (runtime.Input().GetKeyDown(kx::KeyCode::F3)) {
+      showOverlay = !showOverlay;
+      kx::Prefs::SetInt(kKeyFrameOverlay, showOverlay ? 1 : 0);
     }
+    if (showOverlay) {
+      kx::FrameOverlayData sample;
+      sample.frameSeconds = dt;
+      sample.workSeconds = spent;
+      sample.split = world.LastFrameProfile();
+      sample.renderScale = runtime.Render().Scale().Current();
+      sample.dynamicScale = runtime.Render().Scale().Settings().dynamic;
+      sample.targetFps = fps;
+      sample.drawCalls = runtime.Render().Stats().drawCalls;
+      kx::SmoothFrameOverlay(overlay, sample);
+    }
+    runtime.Render().SetFrameOverlay(showOverlay ? &overlay : nullptr);
+    if (!opt.headless && target > spent)
+      std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
   }
 
   nlohmann::json state = runtime.DumpState();

@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (kx::GameObject* root : b.Roots()) h.world.DestroyImmediate(root);
   }
+  // The frame loop would drop the emptied slots; this world never runs a frame.
+  h.world.UnloadSceneObjects();
   h.loader->Library().TakeValidationReport();
   kx::Log::Clear();
   return 0;

@@ -1,11 +1,13 @@
-// Loading the largest scene of the build list, and copying a soldier-sized template.
+// Loading the largest scene of the build list with the game's types, and copying a soldier-sized template.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/content/RegisterEngine.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
+#include "game/runtime/Runtime.h"
 
 namespace {
 
@@ -25,21 +27,55 @@ std::string LargestScene(SceneLoader& loader) {
   return best;
 }
 
+// Errors logged since `from`: a scene whose components do not load is no measure of loading it.
+size_t ErrorsSince(size_t from, std::string& first) {
+  size_t n = 0;
+  const auto& entries = Log::Entries();
+  for (size_t i = from; i < entries.size(); ++i)
+    if (entries[i].level == LogLevel::Error || entries[i].level == LogLevel::Exception) {
+      if (n++ == 0) first = entries[i].message;
+    }
+  return n;
+}
+
+// The largest scene with every engine and game type registered, as the game loads it. Arg 0: a
+// fresh loader each time, templates read from disk; arg 1: loaded again by the same loader, whose
+// templates are kept between loads as the game's are.
 void BM_LoadLargestScene(benchmark::State& state) {
   Log::SetEcho(false);
   content::Registry registry;
-  content::RegisterEngineTypes(registry);
+  Korvex::RegisterAllTypes(registry);
   registry.Install();
   World world;
-  SceneLoader loader(world, registry, KX_CONTENT_DIR);
-  std::string scene = LargestScene(loader);
-  for (auto _ : state) {
-    bool ok = loader.LoadSceneNow(scene);
-    benchmark::DoNotOptimize(ok);
+  bool fresh = state.range(0) == 0;
+  auto loader = std::make_unique<SceneLoader>(world, registry, KX_CONTENT_DIR);
+  std::string scene = LargestScene(*loader);
+  size_t logged = Log::Entries().size();
+  if (!loader->LoadSceneNow(scene)) {
+    state.SkipWithError(("the scene does not load: " + scene).c_str());
+    return;
   }
-  state.SetLabel(scene + ", " + std::to_string(world.ObjectCount()) + " objects");
+  std::string first;
+  if (size_t errors = ErrorsSince(logged, first); errors > 0) {
+    state.SkipWithError(
+        (scene + ": " + std::to_string(errors) + " errors while loading, first: " + first).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (fresh) {
+      state.PauseTiming();
+      loader = std::make_unique<SceneLoader>(world, registry, KX_CONTENT_DIR);
+      state.ResumeTiming();
+    }
+    if (!loader->LoadSceneNow(scene)) {
+      state.SkipWithError("a later load failed");
+      break;
+    }
+  }
+  state.SetLabel(scene + ", " + std::to_string(world.ObjectCount()) + " objects" +
+                 (fresh ? ", templates read each time" : ", templates kept"));
 }
-BENCHMARK(BM_LoadLargestScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargestScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A level of `n` crates, each with a renderer and a collider, read from text.
 void BM_LoadGeneratedLevel(benchmark::State& state) {

@@ -186,6 +186,8 @@ struct RenderSystem::Backend::Impl {
   std::vector<size_t> order;
   std::vector<size_t> starts;
   std::vector<Instance> instanceData;
+  std::vector<Instance> uploadedInstances;  // what instanceVbo holds
+  GLuint movingCasterVbo = 0;
   std::vector<Instance> casterData;
   std::vector<FxVertex> fxVerts;
   std::vector<uint32_t> fxIndices;

@@ -38,6 +38,7 @@ RenderSystem::Backend::Impl::~Impl() {
   gl::DeleteTextures(1, &staticShadowTex);
   gl::DeleteFramebuffers(1, &staticShadowFbo);
   gl::DeleteBuffers(1, &staticCasterVbo);
+  gl::DeleteBuffers(1, &movingCasterVbo);
   if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
   GLuint renderbuffers[] = {scaledColor, scaledDepth};
   gl::DeleteRenderbuffers(2, renderbuffers);
@@ -299,6 +300,7 @@ std::string RenderSystem::Backend::Init(Window& window, const std::string& progr
     s.shadowFbo = 0;
   }
   gl::GenBuffers(1, &s.staticCasterVbo);
+  gl::GenBuffers(1, &s.movingCasterVbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   s.softDot = MakeSoftDotTexture(32);
   if (GLenum e = gl::GetError(); e != GL_NO_ERROR)

@@ -376,9 +376,16 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
     gl::Viewport(vx, vy, vw, vh);
     gl::Enable(GL_SCISSOR_TEST);
   }
-  gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Instance)),
-                 instanceData.data(), GL_STREAM_DRAW);
+  // A still scene from a still camera sends the same instances again: keep what the buffer holds.
+  if (instanceData.size() != uploadedInstances.size() ||
+      std::memcmp(instanceData.data(), uploadedInstances.data(), instanceData.size() * sizeof(Instance)) !=
+          0) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Instance)),
+                   instanceData.data(), GL_STREAM_DRAW);
+    uploadedInstances = instanceData;
+    ++stats.instanceUploads;
+  }
 
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);

@@ -43,7 +43,7 @@ void RenderSystem::Backend::Impl::DrawShadowMap(const Mat4& lightVP, size_t sign
     gl::BlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
                         GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    DrawCasters(instanceVbo, casterData, false, stats);
+    DrawCasters(movingCasterVbo, casterData, false, stats);
     sampledShadowTex = shadowTex;
   }
   gl::Disable(GL_POLYGON_OFFSET_FILL);

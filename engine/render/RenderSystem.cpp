@@ -11,6 +11,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameOverlay.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/GlRendererImpl.h"
 #include "engine/render/Light.h"
@@ -149,6 +150,7 @@ void RenderSystem::Render(World& world) {
   systemOverlay_.Clear();
   Advertisement::AppendOverlay(systemOverlay_, static_cast<float>(w), static_cast<float>(h),
                                world.time().unscaledTime);
+  if (frameOverlay_) AppendFrameOverlay(systemOverlay_, *frameOverlay_, static_cast<float>(h));
   backend_->DrawFrame(scene_, w, h, scale_.Current(), ui,
                       systemOverlay_.commands.empty() ? nullptr : &systemOverlay_, stats_);
   if (captureNext_) {

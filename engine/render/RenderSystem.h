@@ -19,6 +19,7 @@ class Light;
 class MeshRenderer;
 class LineRenderer;
 class ParticleSystem;
+struct FrameOverlayData;
 
 struct RenderStats {
   int cameras = 0;
@@ -29,6 +30,7 @@ struct RenderStats {
   int particles = 0;
   int lines = 0;
   int shadowRedraws = 0;
+  int instanceUploads = 0;  // times the instance buffer was sent afresh
   int viewWidth = 0,
       viewHeight = 0;  // the 3D view's drawn size  // times the still casters' shadow map was drawn afresh
 };
@@ -66,6 +68,9 @@ class RenderSystem : public Subsystem {
   void SetOverlayProvider(std::function<const UIDrawList*()> provider) {
     overlayProvider_ = std::move(provider);
   }
+
+  // The frame-time overlay's figures, drawn over everything while set (null: hidden).
+  void SetFrameOverlay(const FrameOverlayData* data) { frameOverlay_ = data; }
 
   // Reads back the next drawn frame; with a path, also writes it as a PNG.
   void RequestCapture(std::string pngPath = {});
@@ -124,6 +129,7 @@ class RenderSystem : public Subsystem {
   RenderStats stats_;
   RenderScale scale_;
   std::string programCacheDir_;
+  const FrameOverlayData* frameOverlay_ = nullptr;
 };
 
 // Box-filters RGBA8 pixels down by 2^reduction per side (never below 1 pixel), as texture uploads do

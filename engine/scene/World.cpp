@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -338,7 +339,19 @@ void World::AddSubsystem(Subsystem* s) {
   if (std::find(subsystems_.begin(), subsystems_.end(), s) == subsystems_.end()) subsystems_.push_back(s);
 }
 
-void World::RemoveSubsystem(Subsystem* s) { std::erase(subsystems_, s); }
+void World::RemoveSubsystem(Subsystem* s) {
+  std::erase(subsystems_, s);
+  std::erase_if(costGroups_, [s](const auto& g) { return g.first == s; });
+}
+
+void World::SetCostGroup(Subsystem* s, FrameCost group) {
+  for (auto& g : costGroups_)
+    if (g.first == s) {
+      g.second = group;
+      return;
+    }
+  costGroups_.push_back({s, group});
+}
 
 void World::QueueSceneSwitch(std::function<void()> action) { sceneSwitches_.push_back(std::move(action)); }
 
@@ -512,37 +525,66 @@ void World::Step(float dt) {
   t.time += t.deltaTime;
   t.unscaledTime += t.unscaledDeltaTime;
 
-  for (Subsystem* s : subsystems_) s->BeginFrame(*this);
+  // The profile only feeds the frame-time overlay; nothing in the frame reads it.
+  using Clock = std::chrono::steady_clock;
+  profile_ = {};
+  auto groupOf = [&](Subsystem* s) {
+    for (auto& [sub, group] : costGroups_)
+      if (sub == s) return group;
+    return FrameCost::Game;
+  };
+  auto each = [&](auto&& call) {
+    for (Subsystem* s : subsystems_) {
+      auto t0 = Clock::now();
+      call(s);
+      profile_.seconds[static_cast<int>(groupOf(s))] +=
+          std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+  };
+  auto game = [&](auto&& call) {
+    auto t0 = Clock::now();
+    call();
+    profile_.seconds[static_cast<int>(FrameCost::Game)] +=
+        std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+
+  each([&](Subsystem* s) { s->BeginFrame(*this); });
 
   fixedAccumulator_ += t.deltaTime;
   while (t.fixedDeltaTime > 0.0f && fixedAccumulator_ >= t.fixedDeltaTime) {
     fixedAccumulator_ -= t.fixedDeltaTime;
     t.inFixedStep = true;
-    RunFixedUpdates();
-    for (Subsystem* s : subsystems_) s->FixedStep(*this, t.fixedDeltaTime);
+    game([&] { RunFixedUpdates(); });
+    each([&](Subsystem* s) { s->FixedStep(*this, t.fixedDeltaTime); });
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = false;
   }
 
-  RunStarts();
-  ForEachBehaviour([](Component* c) {
-    if (c->started_ && c->isActiveAndEnabled()) c->Update();
+  game([&] {
+    RunStarts();
+    ForEachBehaviour([](Component* c) {
+      if (c->started_ && c->isActiveAndEnabled()) c->Update();
+    });
+    ResumeRoutines(false);
   });
-  ResumeRoutines(false);
-  for (Subsystem* s : subsystems_) s->AfterRoutines(*this);
-  for (Subsystem* s : subsystems_) s->Animate(*this);
-  ForEachBehaviour([](Component* c) {
-    if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  each([&](Subsystem* s) { s->AfterRoutines(*this); });
+  each([&](Subsystem* s) { s->Animate(*this); });
+  game([&] {
+    ForEachBehaviour([](Component* c) {
+      if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    });
   });
-  for (Subsystem* s : subsystems_) s->Render(*this);
-  ResumeRoutines(true);
-  ProcessDestroys();
+  each([&](Subsystem* s) { s->Render(*this); });
+  game([&] {
+    ResumeRoutines(true);
+    ProcessDestroys();
+  });
   if (!sceneSwitches_.empty()) {
     std::vector<std::function<void()>> switches;
     switches.swap(sceneSwitches_);
     for (auto& fn : switches) fn();
   }
-  for (Subsystem* s : subsystems_) s->EndFrame(*this);
+  each([&](Subsystem* s) { s->EndFrame(*this); });
   Compact();
   current = outer ? outer : this;
 }

@@ -31,6 +31,13 @@ class Subsystem {
   virtual void OnSceneUnload(World&) {}  // before the scene's objects are destroyed
 };
 
+// Where a frame's time goes, for the frame-time overlay. Measured, never read by game logic.
+enum class FrameCost { Game, Physics, AI, Render, Count };
+struct FrameProfile {
+  double seconds[static_cast<int>(FrameCost::Count)] = {};
+  double Of(FrameCost c) const { return seconds[static_cast<int>(c)]; }
+};
+
 class World {
  public:
   World();
@@ -83,6 +90,10 @@ class World {
   // Services: subsystems are driven in the order added; the world does not own them.
   void AddSubsystem(Subsystem* s);
   void RemoveSubsystem(Subsystem* s);
+  // Which share of the frame profile a subsystem's time counts towards (Game unless told).
+  void SetCostGroup(Subsystem* s, FrameCost group);
+  // The wall time the last Step spent in each share.
+  const FrameProfile& LastFrameProfile() const { return profile_; }
   template <class T>
   void SetService(T* service) {
     services_[std::type_index(typeid(T))] = service;
@@ -174,6 +185,8 @@ class World {
   std::vector<Handle<Object>> destroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Subsystem*> subsystems_;
+  std::vector<std::pair<Subsystem*, FrameCost>> costGroups_;
+  FrameProfile profile_;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::function<void()>> sceneSwitches_;
   bool needsCompact_ = false;

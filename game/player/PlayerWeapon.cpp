@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/actors/Firing.h"
 #include "game/player/PlayerBehaviour.h"
 
 namespace Korvex {
@@ -50,11 +51,7 @@ void PlayerWeapon::Fire(kx::Vec3 positionWhereToFire) {
   DelayAction(
       ShootFrequency, [this] { CanShootNow(); }, false);
   BulletsInMag -= 1;
-  if (kx::AudioSource* s = FireSound.Get()) {
-    s->Stop();
-    s->Play();
-  }
-  if (kx::ParticleSystem* p = FireParticleSystem.Get()) p->Restart();
+  Firing::RestartShotEffects(FireSound.Get(), FireParticleSystem.Get());
 
   kx::Transform* muzzle = BulletPosition.Get();
   if (!muzzle) {
@@ -74,7 +71,7 @@ void PlayerWeapon::Fire(kx::Vec3 positionWhereToFire) {
     missingBulletLogged_ = true;
     return;
   }
-  lastBullet_ = kx::Instantiate(prefab, muzzle->Position(), muzzle->Rotation());
+  lastBullet_ = Firing::SpawnBullet(prefab, muzzle);
 }
 
 void PlayerWeapon::CanShootNow() {

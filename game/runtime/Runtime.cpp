@@ -83,11 +83,20 @@ Runtime::Runtime(const RuntimeOptions& options)
   render_ = std::make_unique<kx::RenderSystem>();
   world_->AddSubsystem(render_.get());
   world_->SetService<kx::RenderSystem>(render_.get());
+  world_->SetCostGroup(physics_.get(), kx::FrameCost::Physics);
+  world_->SetCostGroup(nav_.get(), kx::FrameCost::AI);
+  world_->SetCostGroup(render_.get(), kx::FrameCost::Render);
   render_->SetOverlayProvider([ui = ui_.get()] { return &ui->DrawList(); });
   // 3D labels are drawn screen-facing where the main camera sees them.
-  ui_->SetLabelProjector([](kx::Vec3 world, kx::Vec2& screen, float& pixelsPerUnit) {
-    const kx::Camera* cam = kx::Camera::Main();
-    if (!cam) return false;
+  // The main camera is looked up once a frame: world-space canvases project every vertex.
+  ui_->SetLabelProjector([w = world_.get(), frame = -1, camera = kx::Handle<kx::Camera>()](
+                             kx::Vec3 world, kx::Vec2& screen, float& pixelsPerUnit) mutable {
+    if (frame != w->time().frameCount || !camera) {
+      frame = w->time().frameCount;
+      camera = kx::Camera::Main();
+    }
+    const kx::Camera* cam = camera.Get();
+    if (!cam || !cam->isActiveAndEnabled()) return false;
     kx::Vec3 p = cam->WorldToScreenPoint(world);
     if (p.z <= cam->nearClipPlane) return false;
     screen = {p.x, p.y};

@@ -8,6 +8,7 @@
 
 #include "engine/content/ContentCheck.h"
 #include "engine/content/Library.h"
+#include "engine/content/RegisterEngine.h"
 #include "engine/core/TextFile.h"
 #include "tests/content/ContentFixture.h"
 
@@ -171,6 +172,30 @@ TEST_F(DamagedContentTest, BuildListsThatNameNoSceneOrAnIndexOutOfRangeAreReport
   Write("build.json", R"({"scenes": [{"index": 4294967296, "name": "Good"}]})");
   EXPECT_TRUE(Has(Check(), "has build index 4294967296, which is not a whole number from 0 to 2147483647"))
       << All(Check());
+}
+
+TEST_F(DamagedContentTest, ValidationMessagesKeepTheirTextAndGainTheirFile) {
+  content::Registry engineTypes;
+  content::RegisterEngineTypes(engineTypes);
+  Write("build.json", R"({"scenes": [{"index": 0, "name": "Sparks"}]})");
+  Write(
+      "scenes/Sparks.json",
+      R"({"objects": [{"name": "Sparks", "components": [{"type": "ParticleSystem", "fields": {"main": {"maxParticles": 100000000}}}]}]})");
+  const std::string text =
+      "ParticleSystem on 'Sparks': maxParticles 100000000 is outside 0..100000; it is held there";
+  std::vector<std::string> problems = content::CheckAllContent(dir.string(), engineTypes);
+  EXPECT_TRUE(Has(problems, "scenes/Sparks.json: object \"/Sparks\": " + text)) << All(problems);
+  EXPECT_FALSE(Has(problems, "log: " + text)) << "named once, with its file";
+
+  Log::Clear();
+  World other;
+  SceneLoader sceneLoader(other, engineTypes, dir.string());
+  ASSERT_TRUE(sceneLoader.LoadSceneNow("Sparks"));
+  EXPECT_TRUE(Log::Contains(text)) << "the log keeps the fixed text";
+  bool reported = false;
+  for (const content::ContentError& e : sceneLoader.LastErrors())
+    reported = reported || e.ToString() == "scenes/Sparks.json: object \"/Sparks\": " + text;
+  EXPECT_TRUE(reported);
 }
 
 }  // namespace

@@ -236,6 +236,7 @@ TEST_F(OffscreenRenderTest, StillCastersAreDrawnIntoTheShadowMapOnceAndAMovedCas
     redraws += render.Stats().shadowRedraws;
   }
   EXPECT_EQ(redraws, 1) << "nothing moved, so the cached map serves every frame after the first";
+  EXPECT_EQ(render.Stats().instanceUploads, 0) << "and the same instances are not sent again";
   float open = PixelAt(cam, {2.5f, 0, 0}).r;
   EXPECT_LT(PixelAt(cam, {0, 0, 0}).r, open - 0.3f);
   slab->transform()->SetPosition({2.5f, 2, 0});
@@ -417,6 +418,43 @@ TEST_F(OffscreenRenderTest, ParticlesAndLinesAreDrawn) {
   EXPECT_LT(PixelAt(cam, {0, 0, 0}).g, 0.05f);
   EXPECT_EQ(render.Stats().particles, 1);
   EXPECT_EQ(render.Stats().lines, 1);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// The options screen changes the texture size while a level is shown: textures already on the GPU
+// must come back at the new size, not keep the old one until they change.
+TEST_F(OffscreenRenderTest, ChangingTheTextureSizeUploadsTexturesAgain) {
+  OPEN_OR_SKIP();
+  auto tex = std::make_shared<Texture>(4, 4, "fine checker");
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, (x + y) % 2 ? Color::White() : Color::Black());
+  tex->filterPoint = true;
+  GameObject* plane = AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color::White());
+  Material& m = *plane->GetComponent<MeshRenderer>()->material;
+  m.mainTexture = tex;
+  m.unlit = true;
+  AddCamera({0, 6, 0}, {0, 0, 0.001f});
+  auto contrast = [&] {
+    const FrameCapture& f = Frame();
+    float lo = 1.0f, hi = 0.0f;
+    for (int y = 60; y < 180; y += 7)
+      for (int x = 100; x < 220; x += 7) {
+        float v = f.Pixel(x, y).r;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    return hi - lo;
+  };
+  EXPECT_GT(contrast(), 0.8f) << "full size: black and white cells";
+  QualitySettings::SetGlobalTextureReduction(2);
+  EXPECT_LT(contrast(), 0.1f) << "a quarter of 4x4 is one grey texel";
+  QualitySettings::SetGlobalTextureReduction(0);
+  EXPECT_GT(contrast(), 0.8f);
 }
 
 }  // namespace

@@ -104,5 +104,8 @@ kx::Routine Downloading::FillProgressCoroutine() {
 namespace Korvex {
 
 void DesiredFrameRate::Awake() { kx::Application::targetFrameRate = frameRate; }
+void DesiredFrameRate::OnDestroy() {
+  if (kx::Application::targetFrameRate == frameRate) kx::Application::targetFrameRate = -1;
+}
 
 }  // namespace Korvex

@@ -61,7 +61,7 @@ class Downloading : public Nimbra::UI::CanvasElement {
 
 namespace Korvex {
 
-// Fixes the application's target frame rate on creation.
+// Fixes the application's target frame rate on creation, and gives it back when the level goes.
 class DesiredFrameRate : public kx::Component {
  public:
   std::string_view TypeName() const override { return "DesiredFrameRate"; }
@@ -69,6 +69,7 @@ class DesiredFrameRate : public kx::Component {
   int frameRate = 60;
 
   void Awake() override;
+  void OnDestroy() override;
 };
 
 }  // namespace Korvex

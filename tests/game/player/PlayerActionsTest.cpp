@@ -39,10 +39,9 @@ class ShooterTownActions : public ::testing::Test {
     rt = std::make_unique<Runtime>();
     std::string error;
     ASSERT_TRUE(rt->StartScene("ShooterTown", error)) << error;
-    // The town's soldiers would shoot the player in the middle of a sequence: these runs are
-    // about the player's own actions.
+    // The town's soldiers would fight back; these tests are about the player's own actions.
     for (const char* name : {"Soldiers", "Enemy Generator"})
-      if (kx::GameObject* go = rt->World().Find(name)) rt->World().DestroyImmediate(go);
+      if (kx::GameObject* g = rt->World().Find(name)) rt->World().DestroyImmediate(g);
     Step(90);  // the starting gun's change animation has ended
     player = PlayerBehaviour::GetInstance();
     ASSERT_NE(player, nullptr);

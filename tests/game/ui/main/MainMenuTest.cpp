@@ -14,6 +14,8 @@
 #include "game/ui/main/FlexibleUI.h"
 #include "game/ui/main/MainMenuNew.h"
 #include "game/ui/main/MenuScript.h"
+#include "game/ui/main/VolumeCheck.h"
+#include "game/ui/menu/PointerHover.h"
 #include "tests/game/ui/menu/MenuSceneFixture.h"
 
 namespace Korvex::test {
@@ -288,6 +290,51 @@ TEST_F(SceneTableTest, TheBarLoadsShowTheirLoadingScreenAndFillTheBar) {
     Step();
   }
   EXPECT_EQ(kx::SceneManager::GetActiveScene().name, "OPW");
+}
+
+// Menu buttons are the framework's own, with a hover sound and a click sound.
+TEST_F(SceneTableTest, EveryMenuButtonIsAFrameworkButtonThatSoundsOnHoverAndClick) {
+  const char* menus[] = {"MainMenu",           "ShooterMenu",         "Menu",
+                         "LevelSelection",     "DroneLevelSelection", "GameplayLevelSelection",
+                         "CollectorSelection", "Instructions",        "Credits"};
+  for (const char* m : menus) {
+    Start(m);
+    EXPECT_TRUE(rt->World().FindObjectsOfType<kx::Button>(true).empty()) << m << " has a plain button";
+    auto buttons = rt->World().FindObjectsOfType<Nimbra::UI::BaseButton>(true);
+    EXPECT_FALSE(buttons.empty()) << m;
+    for (Nimbra::UI::BaseButton* b : buttons) {
+      std::string where = std::string(m) + " / " + b->gameObject()->Name();
+      auto* hover = b->GetComponent<UI::PointerHover>();
+      EXPECT_TRUE(hover && !hover->onPointerEnter.PersistentCalls().empty()) << where << ": no hover sound";
+      bool sounds = false;
+      for (auto& call : b->onClick.PersistentCalls()) {
+        const std::string type(rt->Registry().TypeNameOf(call.target.Get()));
+        // The shooter menu's screens raise the click sound themselves.
+        sounds = sounds || call.operation == "PlaySwoosh" ||
+                 (type == "AudioSource" && call.operation == "Play") || type.rfind("Korvex.UI.Menu.", 0) == 0;
+      }
+      EXPECT_TRUE(sounds) << where << ": no click sound";
+    }
+  }
+}
+
+// The volume sliders reach every sound of the game: each sound source in the levels carries the
+// music or the effects volume applier.
+TEST_F(SceneTableTest, EverySoundSourceOfEverySceneFollowsAStoredVolume) {
+  int sources = 0;
+  ASSERT_GT(kx::SceneManager::sceneCountInBuildSettings(), 20);
+  for (int i = 0; i < kx::SceneManager::sceneCountInBuildSettings(); ++i) {
+    std::string scene = kx::SceneManager::SceneNameOf(i);
+    Start(scene);
+    for (kx::AudioSource* s : rt->World().FindObjectsOfType<kx::AudioSource>(true)) {
+      kx::GameObject* go = s->gameObject();
+      ++sources;
+      EXPECT_TRUE(go->GetComponent<Quillon::Vellum::CheckSFXVolume>() ||
+                  go->GetComponent<Quillon::Vellum::CheckMusicVolume>())
+          << scene << ": '" << go->Name()
+          << "' plays sound without Quillon.Vellum.CheckSFXVolume or CheckMusicVolume";
+    }
+  }
 }
 
 }  // namespace
