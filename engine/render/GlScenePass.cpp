@@ -377,9 +377,10 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
     gl::Enable(GL_SCISSOR_TEST);
   }
   // A still scene from a still camera sends the same instances again: keep what the buffer holds.
+  // (memcmp must not see the null data of two empty buffers.)
   if (instanceData.size() != uploadedInstances.size() ||
-      std::memcmp(instanceData.data(), uploadedInstances.data(), instanceData.size() * sizeof(Instance)) !=
-          0) {
+      (!instanceData.empty() && std::memcmp(instanceData.data(), uploadedInstances.data(),
+                                            instanceData.size() * sizeof(Instance)) != 0)) {
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Instance)),
                    instanceData.data(), GL_STREAM_DRAW);
