@@ -21,8 +21,10 @@ mkdir -p build build-asan
 echo "== plain build and tests"
 run_config build -DKX_SANITIZE=OFF || status=1
 echo "== sanitizer build and tests"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_config build-asan -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF || status=1
+# Leaks fail the run; only those inside the system's GL driver and D-Bus library are forgiven
+# (scripts/lsan.supp).
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 run_config build-asan -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF || status=1
 
 if [ $status -ne 0 ]; then
   echo "FAILED"

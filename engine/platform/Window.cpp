@@ -4,6 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/platform/QualitySettings.h"
@@ -16,6 +22,30 @@ Window* gCurrent = nullptr;
 int gVideoUsers = 0;
 
 using GetStringFn = const unsigned char* (*)(unsigned int);
+
+// The leak checker names a leak by the library it came from. The system's GL driver keeps a few
+// allocations until the process ends and unloads its libraries when the display closes, which
+// turns those leaks into nameless ones that no suppression can match and that would hide ours.
+// Sanitizer builds therefore keep the driver's libraries loaded to the end.
+void KeepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::string libDir;
+  for (const char* name : {"libGLX_mesa.so.0", "libEGL_mesa.so.0"}) {
+    void* h = dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    link_map* map = nullptr;
+    if (h && libDir.empty() && dlinfo(h, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) {
+      libDir = map->l_name;
+      libDir.erase(libDir.find_last_of('/') == std::string::npos ? 0 : libDir.find_last_of('/'));
+    }
+  }
+  if (libDir.empty()) return;
+  for (const char* driver : {"/dri/swrast_dri.so", "/dri/kms_swrast_dri.so"})
+    dlopen((libDir + driver).c_str(), RTLD_NOW | RTLD_NODELETE);
+#endif
+}
 }  // namespace
 
 struct Window::Impl {
@@ -38,6 +68,7 @@ Window::~Window() {
 }
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
+  KeepGlDriverLoaded();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;
