@@ -64,7 +64,7 @@ class EnemyBehaviour : public Nimbra::Core::Base {
   EnemyDeathSettings DeathSettings;
   EnemySettingsIK SettingsIK;
   EnemyAIBehaviour AI_Behaviour;
-  const EnemyAnimationParameters AnimatorParameters;
+  const EnemyAnimationParameters AnimatorParameters{};
 
   float InnerAttackRadius = 35.0f;
   float OuterAttackRadius = 40.0f;
