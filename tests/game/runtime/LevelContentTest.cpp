@@ -286,7 +286,7 @@ TEST_F(ShooterTownTest, EverySurfaceThatBulletsCanHitLeavesAMark) {
 
 TEST_F(ShooterTownTest, LooseCratesAndBarrelsAreLightEnoughToKnockAbout) {
   int loose = 0;
-  for (Rigidbody* b : world->Find("Loose Bodies")->GetComponentsInChildren<Rigidbody>()) {
+  for (Rigidbody* b : At("Town/Loose Bodies")->GetComponentsInChildren<Rigidbody>()) {
     ++loose;
     EXPECT_GE(b->Mass(), 5.0f);
     EXPECT_LE(b->Mass(), 20.0f);
@@ -294,7 +294,7 @@ TEST_F(ShooterTownTest, LooseCratesAndBarrelsAreLightEnoughToKnockAbout) {
   }
   EXPECT_GE(loose, 4);
   // They settle on the street rather than fall through it or fly off.
-  GameObject* crate = At("Loose Bodies/Loose Crate 1");
+  GameObject* crate = At("Town/Loose Bodies/Loose Crate 1");
   ASSERT_NE(crate, nullptr);
   Simulate(2.0f);
   EXPECT_NEAR(crate->transform()->Position().y, 0.52f, 0.1f);
