@@ -45,11 +45,14 @@ class WheelCollider : public Component {
   bool isGrounded() const { return grounded_; }
   Rigidbody* attachedRigidbody() const;
 
-  // Kept for content; the simulation always takes one step per physics step.
+  // Wheel passes per physics step for the whole vehicle, read from its first wheel: below the
+  // speed threshold (units per second) stepsBelowThreshold, else stepsAboveThreshold.
   void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold);
   float SubstepSpeedThreshold() const { return substepThreshold_; }
   int StepsBelowThreshold() const { return stepsBelow_; }
   int StepsAboveThreshold() const { return stepsAbove_; }
+  // Wheel passes the vehicle took in the last physics step.
+  int LastSubsteps() const { return lastPasses_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -65,6 +68,7 @@ class WheelCollider : public Component {
   bool poseValid_ = false;
   float substepThreshold_ = 5.0f;
   int stepsBelow_ = 5, stepsAbove_ = 1;
+  int lastPasses_ = 0;
 };
 
 }  // namespace kx
