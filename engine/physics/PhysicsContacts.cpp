@@ -63,8 +63,13 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
     for (int i = 0; i < static_cast<int>(st.wheels.size()); ++i) {
       WheelCollider* wc = st.wheels[static_cast<size_t>(i)];
       float r = std::max(wc->radius, 0.01f);
-      st.vehicle->applyEngineForce(wc->motorTorque / r, i);
-      st.vehicle->setBrake(std::max(wc->brakeTorque, 0.0f) / r * h, i);
+      // Brake torque works against motor torque: a brake at least as strong holds the wheel, a
+      // weaker one takes its share off the drive (the raycast vehicle alone lets any drive win).
+      float brake = std::max(wc->brakeTorque, 0.0f);
+      float motor = wc->motorTorque;
+      float drive = std::fabs(motor) > brake ? motor - std::copysign(brake, motor) : 0.0f;
+      st.vehicle->applyEngineForce(drive / r, i);
+      st.vehicle->setBrake(drive == 0.0f ? brake / r * h : 0.0f, i);
       st.vehicle->setSteeringValue(wc->steerAngle * Mathf::Deg2Rad, i);
       wc->lastPasses_ = passes;
     }

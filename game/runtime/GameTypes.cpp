@@ -20,6 +20,7 @@
 #include "game/ui/menu/Registration.h"
 #include "game/ui/mobile/Registration.h"
 #include "game/vehicles/Registration.h"
+#include "game/vehicles/VehicleCollisionReceivers.h"
 
 namespace Korvex {
 
@@ -40,6 +41,8 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   // Enemy bullets reach the player through its damage entry point.
   BulletReceivers::player =
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
+  // A car that runs into a soldier or a zombie tells it; the zombie joins once it has the entry point.
+  VehicleCollisionReceivers::enemy = VehicleCollisionReceivers::Calls<EnemyBehaviour>();
 }
 
 namespace {

@@ -117,6 +117,22 @@ TEST_F(VehicleTest, RestsOnASlopeWithItsBrakeOn) {
   EXPECT_LT(car->transform()->Position().z, settled.z - 1.0f);
 }
 
+TEST_F(VehicleTest, ABrakeStrongerThanTheMotorHoldsTheCar) {
+  Box({0, -0.5f, 0}, {400, 1, 400});
+  BuildCar({0, 1.0f, 0});
+  Simulate(1.0f);
+  Drive(500.0f, 30000.0f, 0.0f);
+  Simulate(0.5f);
+  float held = car->transform()->Position().z;
+  Simulate(2.0f);
+  EXPECT_NEAR(car->transform()->Position().z, held, 0.005f);
+  EXPECT_LT(Speed(), 0.01f);
+  // Released, the same motor drives it off.
+  Drive(500.0f, 0.0f, 0.0f);
+  Simulate(1.0f);
+  EXPECT_GT(car->transform()->Position().z - held, 0.3f);
+}
+
 TEST_F(VehicleTest, SubstepSettingsAreKept) {
   Box({0, -0.5f, 0}, {20, 1, 20});
   BuildCar({0, 1.0f, 0});
