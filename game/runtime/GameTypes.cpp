@@ -8,6 +8,7 @@
 #include "game/camera/Registration.h"
 #include "game/input/Registration.h"
 #include "game/modes/Registration.h"
+#include "game/player/PlayerAutoshoot.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/Registration.h"
@@ -43,6 +44,11 @@ void RegisterGameTypes(kx::content::Registry& registry) {
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
   // A car that runs into a soldier or a zombie tells it; the zombie joins once it has the entry point.
   VehicleCollisionReceivers::enemy = VehicleCollisionReceivers::Calls<EnemyBehaviour>();
+  // Auto-shoot fires at living soldiers only.
+  PlayerAutoshoot::isLivingEnemy = [](kx::GameObject* root) {
+    EnemyBehaviour* e = root ? root->GetComponent<EnemyBehaviour>() : nullptr;
+    return e && e->IsAlive();
+  };
 }
 
 namespace {
