@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/Library.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/scene/World.h"
 #include "game/ai/zombie/ZombieBehaviour.h"
 #include "game/player/PlayerBehaviour.h"
+#include "game/projectiles/PlayerBullet.h"
 #include "game/runtime/Runtime.h"
 #include "game/ui/hud/Radar.h"
 
@@ -86,6 +89,30 @@ TEST_F(ZombieNight, AKilledZombieLeavesTheRadarAndTheOthersStayOnIt) {
     if (auto* m = h.Get()) {
       EXPECT_NE(m->gameObject(), victim->gameObject());
     }
+  }
+}
+
+TEST_F(ZombieNight, ThePlayersBulletsHurtTheZombieTemplateInTheBodyAndThriceInTheHead) {
+  kx::content::ContentLibrary& lib = rt->Scenes().Library();
+  kx::GameObject* zombieTemplate = lib.Template("templates/Zombie.json");
+  kx::GameObject* bulletTemplate = lib.Template("templates/PlayerBullet.json");
+  ASSERT_NE(zombieTemplate, nullptr);
+  ASSERT_NE(bulletTemplate, nullptr);
+  struct Shot {
+    float height;
+    float damage;
+  };
+  for (Shot shot : {Shot{1.3f, 20.0f}, Shot{1.74f, 60.0f}}) {
+    kx::GameObject* go = kx::Instantiate(zombieTemplate, {30, 0.05f, -40}, kx::Quat::Euler(0, 180, 0));
+    auto* z = go->GetComponent<ZombieBehaviour>();
+    Step(2);
+    kx::Vec3 from{30, shot.height, -45};
+    kx::GameObject* b = kx::Instantiate(bulletTemplate, from, kx::Quat::LookRotation({0, 0, 1}));
+    b->GetComponent<PlayerBullet>()->damage = 20.0f;
+    Step(5);
+    EXPECT_FLOAT_EQ(z->GetHP(), 100.0f - shot.damage) << "shot at " << shot.height << " m";
+    rt->World().Destroy(go);
+    Step(1);
   }
 }
 
