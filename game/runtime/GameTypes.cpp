@@ -43,8 +43,9 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   // Enemy bullets reach the player through its damage entry point.
   BulletReceivers::player =
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
-  // A car that runs into a soldier or a zombie tells it; the zombie joins once it has the entry point.
+  // A car that runs into a soldier or a zombie tells it; each decides what the contact does.
   VehicleCollisionReceivers::enemy = VehicleCollisionReceivers::Calls<EnemyBehaviour>();
+  VehicleCollisionReceivers::zombie = VehicleCollisionReceivers::Calls<ZombieBehaviour>();
   // Auto-shoot fires at living soldiers only.
   PlayerAutoshoot::isLivingEnemy = [](kx::GameObject* root) {
     EnemyBehaviour* e = root ? root->GetComponent<EnemyBehaviour>() : nullptr;
