@@ -69,7 +69,11 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
       float motor = wc->motorTorque;
       float drive = std::fabs(motor) > brake ? motor - std::copysign(brake, motor) : 0.0f;
       st.vehicle->applyEngineForce(drive / r, i);
-      st.vehicle->setBrake(drive == 0.0f ? brake / r * h : 0.0f, i);
+      // An undriven wheel also meets rolling resistance, in proportion to the load it carries, so a
+      // pushed car rolls to a stop instead of coasting for ever.
+      float load = st.vehicle->getWheelInfo(i).m_wheelsSuspensionForce;
+      float rolling = std::max(wc->rollingResistance, 0.0f) * std::max(load, 0.0f) * h;
+      st.vehicle->setBrake(drive == 0.0f ? std::max(brake / r * h, rolling) : 0.0f, i);
       st.vehicle->setSteeringValue(wc->steerAngle * Mathf::Deg2Rad, i);
       wc->lastPasses_ = passes;
     }

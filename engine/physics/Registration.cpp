@@ -51,7 +51,8 @@ void RegisterPhysicsTypes(Registry& r) {
       .Field("suspensionSpring", &WheelCollider::suspensionSpring)
       .Field("forwardFriction", &WheelCollider::forwardFriction)
       .Field("sidewaysFriction", &WheelCollider::sidewaysFriction)
-      .Field("mass", &WheelCollider::mass);
+      .Field("mass", &WheelCollider::mass)
+      .Field("rollingResistance", &WheelCollider::rollingResistance);
 
   // A terrain is written as its size, its grid resolution and the grid's heights (0..1 of size.y,
   // row by row along z). Keys are read in name order, so the resolution is set before the heights.

@@ -35,9 +35,10 @@ class WheelCollider : public Component {
   WheelFrictionCurve forwardFriction;
   WheelFrictionCurve sidewaysFriction;
   float mass = 20.0f;
-  float motorTorque = 0.0f;  // newton metres, positive drives forward
-  float brakeTorque = 0.0f;  // newton metres
-  float steerAngle = 0.0f;   // degrees about the car's up axis, positive to the right
+  float motorTorque = 0.0f;          // newton metres, positive drives forward
+  float brakeTorque = 0.0f;          // newton metres
+  float steerAngle = 0.0f;           // degrees about the car's up axis, positive to the right
+  float rollingResistance = 0.015f;  // of the wheel's load, slowing it while it is not driven
 
   // The wheel's drawn pose: suspension travel, steering and spin included.
   void GetWorldPose(Vec3& position, Quat& rotation) const;

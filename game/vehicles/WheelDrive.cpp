@@ -43,7 +43,13 @@ void WheelDrive::PlaceVisibleWheel(kx::WheelCollider* wheel) {
 
 void WheelDrive::Update() {
   Vehicle* vehicle = vehicleScirpt.Get();
-  if (!vehicle || !vehicle->IsPlayerIn()) return;
+  if (!vehicle || !vehicle->IsPlayerIn()) {
+    // A parked car settles on its springs and can be pushed: its wheels are still drawn where
+    // they are.
+    if (wheelShape)
+      for (kx::WheelCollider* w : m_Wheels) PlaceVisibleWheel(w);
+    return;
+  }
   if (m_Wheels.empty()) return;
   m_Wheels.front()->ConfigureVehicleSubsteps(criticalSpeed, stepsBelow, stepsAbove);
   angle = maxAngle * InputController::HorizontalMovement;

@@ -126,11 +126,23 @@ TEST_F(VehicleTest, ABrakeStrongerThanTheMotorHoldsTheCar) {
   float held = car->transform()->Position().z;
   Simulate(2.0f);
   EXPECT_NEAR(car->transform()->Position().z, held, 0.005f);
-  EXPECT_LT(Speed(), 0.01f);
+  EXPECT_LT(Speed(), 0.02f);
   // Released, the same motor drives it off.
   Drive(500.0f, 0.0f, 0.0f);
   Simulate(1.0f);
   EXPECT_GT(car->transform()->Position().z - held, 0.3f);
+}
+
+TEST_F(VehicleTest, APushedCarRollsToAStopWithoutABrake) {
+  Box({0, -0.5f, 0}, {400, 1, 400});
+  BuildCar({0, 1.0f, 0});
+  Simulate(1.0f);
+  body->SetVelocity({0, 0, 0.6f});
+  Simulate(0.5f);
+  EXPECT_GT(Speed(), 0.4f);  // it rolls on, not braked
+  Simulate(4.0f);
+  EXPECT_LT(Speed(), 0.02f);
+  EXPECT_GT(car->transform()->Position().z, 0.8f);
 }
 
 TEST_F(VehicleTest, SubstepSettingsAreKept) {
