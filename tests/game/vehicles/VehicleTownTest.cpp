@@ -93,6 +93,10 @@ class VehicleTown : public ::testing::Test {
     Vec3 to = c->Position() - side;
     float yaw = std::atan2(to.x, to.z) * kx::Mathf::Rad2Deg;
     Rig()->SetEulerAngles({0, yaw, 0});
+    // Level with the door: the view may have been kicked up by earlier shots.
+    auto* tps = rt->World().Find("Camera Rig")->GetComponent<TPSCamera>();
+    tps->PlayerState()->pivotCurrentLocalRotation = {8.0f, 0.0f, 0.0f};
+    tps->pivot->SetLocalRotation(kx::Quat::Euler(8.0f, 0.0f, 0.0f));
     player->transform()->SetEulerAngles({0, yaw, 0});
     Steps(3);
   }
