@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Library.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
@@ -19,6 +20,7 @@
 #include "game/core/CustomExtensions.h"
 #include "game/core/Events.h"
 #include "game/core/InputController.h"
+#include "game/player/FootstepSounds.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerVehicleAbility.h"
 #include "game/runtime/Runtime.h"
@@ -272,6 +274,45 @@ TEST_F(VehicleTown, TheHelicopterLoopsOverTheTownThroughItsFourCheckpoints) {
   kx::Quat r0 = rotor->LocalRotation();
   Steps(5);
   EXPECT_GT(kx::Quat::Angle(r0, rotor->LocalRotation()), 20.0f);
+}
+
+// The town's own surfaces with their footstep record: asphalt, pavement, the dirt ground and the
+// grassy hill, metal and wood.
+TEST_F(VehicleTown, FootstepsSoundByTheTownSurfaceUnderTheFoot) {
+  auto* steps = player->GetComponent<FootstepSounds>();
+  ASSERT_NE(steps, nullptr);
+  kx::AudioSource* source = steps->audioSource.Get();
+  ASSERT_NE(source, nullptr);
+  kx::Terrain* hill = rt->World().Find("Hill")->GetComponent<kx::Terrain>();
+  Vec3 onHill{0, 0, 60};
+  onHill.y = hill->Position().y + hill->SampleHeight(onHill);
+  struct Case {
+    const char* surface;
+    Vec3 feet;
+    const char* clips;  // the clips that kind may pick
+  };
+  const Case cases[] = {
+      {"asphalt", {-2, 0.02f, -30}, "footstep_concrete"},
+      {"pavement", {6.5f, 0.15f, -30}, "footstep_concrete"},
+      {"dirt ground", {0, 0.0f, -56}, "footstep_grass footstep_dirt"},
+      {"hill", onHill, "footstep_grass footstep_dirt"},
+      {"shed roof", {10, 1.72f, -26}, "footstep_metal"},
+      {"crate", {-8.5f, 2.55f, -12}, "footstep_wood"},
+  };
+  Vec3 home = player->transform()->Position();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.surface);
+    Steps(12);  // past the shortest time between two steps
+    source->Stop();
+    source->clip = nullptr;
+    player->transform()->SetPosition(c.feet + Vec3(0, 0.02f, 0));
+    steps->PlayFootstepSound();
+    ASSERT_TRUE(source->isPlaying());
+    ASSERT_NE(source->clip, nullptr);
+    EXPECT_NE(std::string(c.clips).find(source->clip->Name()), std::string::npos) << source->clip->Name();
+  }
+  player->transform()->SetPosition(home);
+  Steps(30);
 }
 
 }  // namespace
