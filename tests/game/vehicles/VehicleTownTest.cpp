@@ -13,6 +13,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Terrain.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/World.h"
 #include "game/ai/enemy/EnemyBehaviour.h"
 #include "game/ai/zombie/ZombieBehaviour.h"
@@ -26,6 +27,7 @@
 #include "game/runtime/Runtime.h"
 #include "game/vehicles/Helicopter.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehicleHP.h"
 #include "game/vehicles/WheelDrive.h"
 
 namespace Korvex::test {
@@ -313,6 +315,26 @@ TEST_F(VehicleTown, FootstepsSoundByTheTownSurfaceUnderTheFoot) {
   }
   player->transform()->SetPosition(home);
   Steps(30);
+}
+
+// Last of the cases: it leaves a wreck in the street.
+TEST_F(VehicleTown, ABlastWrecksThePickUpOnceWithItsFlashAndBangAndTheWreckIsNotOffered) {
+  Vehicle* car = Car("PickUp");
+  auto* hp = car->GetComponent<VehicleHP>();
+  ASSERT_NE(hp, nullptr);
+  ASSERT_NE(hp->explosionParticle.Get(), nullptr);
+  ASSERT_NE(hp->explosionSound.Get(), nullptr);
+  hp->Explode();
+  Steps(2);
+  EXPECT_TRUE(hp->WasExplode());
+  EXPECT_TRUE(hp->explosionParticle->isPlaying());
+  EXPECT_GT(hp->explosionParticle->particleCount(), 0);
+  EXPECT_TRUE(hp->explosionSound->isPlaying());
+  for (kx::WheelCollider* w : car->GetWheelDrive()->Wheels()) EXPECT_EQ(w->brakeTorque, 30000.0f);
+  WalkUpTo(car);
+  EXPECT_FALSE(ability->IsCarDetected());
+  Events::UseVehicleRequested.Call();
+  EXPECT_FALSE(ability->IsDriving());
 }
 
 }  // namespace
