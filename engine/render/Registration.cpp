@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TerrainRenderer.h"
+#include "engine/render/UiTextures.h"
 #include "engine/ui/Graphics.h"
 
 namespace kx::content {
@@ -23,6 +24,12 @@ const NamedTexture kTextures[] = {
     {"bricks", [] { return MakeBricksTexture(64, Color(0.6f, 0.25f, 0.2f), Color(0.8f, 0.8f, 0.75f)); }},
     {"noise", [] { return MakeNoiseTexture(64, Color(0.35f, 0.5f, 0.25f), Color(0.45f, 0.6f, 0.3f)); }},
     {"softdot", [] { return MakeSoftDotTexture(); }},
+    {"disc", [] { return MakeDiscTexture(); }},
+    {"ring", [] { return MakeRingTexture(); }},
+    {"panel", [] { return MakePanelTexture(64, false); }},
+    {"panelLit", [] { return MakePanelTexture(64, true); }},
+    {"crosshair", [] { return MakeCrosshairTexture(); }},
+    {"arc", [] { return MakeArcTexture(); }},
 };
 const PrimitiveType kPrimitives[] = {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
                                      PrimitiveType::Cube,   PrimitiveType::Plane,   PrimitiveType::Quad};
