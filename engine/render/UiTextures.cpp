@@ -47,7 +47,7 @@ TexturePtr MakePanelTexture(int size, bool lit) {
   float half = static_cast<float>(t->Width()) * 0.5f;
   float corner = half * 0.3f;
   float rim = lit ? 3.0f : 1.5f;
-  float face = lit ? 0.8f : 0.55f;
+  float face = lit ? 0.9f : 0.38f;
   for (int y = 0; y < t->Height(); ++y)
     for (int x = 0; x < t->Width(); ++x) {
       // Distance inside a rounded square.
@@ -56,7 +56,7 @@ TexturePtr MakePanelTexture(int size, bool lit) {
       float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
       float inside = corner - outside;
       float shade = inside < rim ? 1.0f : face;
-      t->SetPixel(x, y, Color(shade, shade, shade, Coverage(inside) * (inside < rim ? 1.0f : face)));
+      t->SetPixel(x, y, Color(shade, shade, shade, Coverage(inside)));
     }
   t->MarkDirty();
   return t;

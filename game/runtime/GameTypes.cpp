@@ -15,6 +15,7 @@
 #include "game/projectiles/BulletReceivers.h"
 #include "game/projectiles/EnemyBullet.h"
 #include "game/projectiles/Registration.h"
+#include "game/ui/hud/PlayerHitMarker.h"
 #include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/GameManager.h"
@@ -41,6 +42,8 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   // Enemy bullets reach the player through its damage entry point.
   BulletReceivers::player =
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
+  // A zombie's blow turns a hit marker towards where it stands.
+  UI::PlayerHitMarker::zombiePosition = [](const ZombieBehaviour* z) { return z->transform()->Position(); };
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "game/ui/hud/VehicleDetection.h"
 #include "game/ui/hud/WeaponChoose.h"
 #include "game/ui/hud/WeaponChooseButton.h"
+#include "game/ui/hud/WeaponIconSnapshots.h"
 #include "game/ui/hud/WeaponIcons.h"
 #include "game/ui/hud/WorldCanvasOcclusion.h"
 
@@ -54,6 +55,10 @@ void RegisterHUDTypes(kx::content::Registry& r) {
       .Field("weaponIcon", &WeaponIcons::WeaponIconInfo::weaponIcon)
       .Field("gameObjectTag", &WeaponIcons::WeaponIconInfo::gameObjectTag);
   r.Record<WeaponIcons>("Korvex.WeaponIcons").Field("weaponIconInfos", &WeaponIcons::weaponIconInfos);
+  r.Component<WeaponIconSnapshots>("Korvex.UI.WeaponIconSnapshots", "Nimbra.Core.Base")
+      .Field("weaponIcons", &WeaponIconSnapshots::weaponIcons)
+      .Field("weapons", &WeaponIconSnapshots::weapons)
+      .Field("iconWidth", &WeaponIconSnapshots::iconWidth);
   r.Component<WeaponChooseButton>("Korvex.UI.WeaponChooseButton", "Nimbra.Core.Base")
       .Field("spriteButton", &WeaponChooseButton::spriteButton)
       .Field("spriteButtonSelected", &WeaponChooseButton::spriteButtonSelected)

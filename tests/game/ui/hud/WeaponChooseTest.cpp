@@ -7,6 +7,7 @@
 
 #include "game/ui/hud/WeaponChoose.h"
 #include "game/ui/hud/WeaponChooseButton.h"
+#include "game/ui/hud/WeaponIconSnapshots.h"
 #include "tests/game/ui/hud/HudFixture.h"
 
 namespace Korvex::test {
@@ -158,6 +159,26 @@ TEST_F(WeaponChoice, EachShowingStartsWithNoChoiceAndFreshCounts) {
   Events::WeaponChooseStartRequest.Call();
   EXPECT_EQ(panel->selectedButtonId, -1);
   EXPECT_EQ(Button(panel, 0)->textInfo->text, "12");
+}
+
+TEST_F(WeaponChoice, WithoutAWindowEachGunTemplateGetsAPlateNamedAfterItsTagAndTheButtonsShowIt) {
+  GameObject* shotgunTemplate = MakeGun("Shotgun")->gameObject();
+  shotgunTemplate->SetActive(false);
+  PlayerWeapon* shotgun = MakeGun("Shotgun");
+  MakeArmedPlayer({shotgun}, shotgun);
+  auto* panel = MakePanel<WeaponChooseDesktop, WeaponChooseButton>(2);
+  world->HoldAwake();
+  auto* snapshots = Create("Icons")->AddComponent<WeaponIconSnapshots>();
+  snapshots->weaponIcons = icons;
+  snapshots->weapons = {shotgunTemplate, nullptr};
+  world->ReleaseAwake();
+  kx::SpritePtr plate = icons->GetIconByGameObjectTag("Shotgun");
+  ASSERT_NE(plate, nullptr);
+  EXPECT_EQ(plate->name, "Shotgun");
+  EXPECT_EQ(plate->texture->Width(), 2 * plate->texture->Height());
+  EXPECT_EQ(icons->GetIconByGameObjectTag("Rifle"), rifleIcon) << "other entries stay";
+  Events::WeaponChooseStartRequest.Call();
+  EXPECT_EQ(Button(panel, 0)->imageWeapon->sprite, plate);
 }
 
 class MobileChoice : public WeaponChoice {
