@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TerrainRenderer.h"
+#include "engine/render/UiTextures.h"
 #include "engine/ui/Graphics.h"
 
 namespace kx::content {
@@ -46,6 +47,12 @@ const NamedTexture kTextures[] = {
     {"metal",
      [] { return Renamed(MakeStripesTexture(64, Color::White(), Color(0.82f, 0.84f, 0.86f), 16), "metal"); }},
     {"wood", [] { return Renamed(MakeStripesTexture(64, Color::White(), Color::Gray()), "wood"); }},
+    {"disc", [] { return MakeDiscTexture(); }},
+    {"ring", [] { return MakeRingTexture(); }},
+    {"panel", [] { return MakePanelTexture(64, false); }},
+    {"panelLit", [] { return MakePanelTexture(64, true); }},
+    {"crosshair", [] { return MakeCrosshairTexture(); }},
+    {"arc", [] { return MakeArcTexture(); }},
 };
 const PrimitiveType kPrimitives[] = {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
                                      PrimitiveType::Cube,   PrimitiveType::Plane,   PrimitiveType::Quad};
