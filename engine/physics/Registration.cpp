@@ -17,6 +17,7 @@ void RegisterPhysicsTypes(Registry& r) {
       .Field("size", &BoxCollider::size);
   r.Component<SphereCollider>("SphereCollider", "Collider").Field("radius", &SphereCollider::radius);
   r.Component<CapsuleCollider>("CapsuleCollider", "Collider")
+      .Field("center", &CapsuleCollider::center)
       .Field("radius", &CapsuleCollider::radius)
       .Field("height", &CapsuleCollider::height)
       .Field("direction", &CapsuleCollider::direction);
@@ -38,7 +39,8 @@ void RegisterPhysicsTypes(Registry& r) {
       .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetKinematic)
       .Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity)
       .Field("drag", &Rigidbody::drag)
-      .Field("angularDrag", &Rigidbody::angularDrag);
+      .Field("angularDrag", &Rigidbody::angularDrag)
+      .Field("freezeRotation", &Rigidbody::freezeRotation);
 
   // A terrain is written as its size, its grid resolution and the grid's heights (0..1 of size.y,
   // row by row along z). Keys are read in name order, so the resolution is set before the heights.
