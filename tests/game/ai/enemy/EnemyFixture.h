@@ -19,10 +19,18 @@
 #include "game/core/Events.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/runtime/Runtime.h"
+#include "tests/game/ai/enemy/TownSoldiers.h"
 
 namespace Korvex::test {
 
 using kx::Vec3;
+
+// Places in the town the soldier tests use. A soldier on Main Street, looking south down it:
+inline constexpr Vec3 kPost{0.0f, 0.05f, 10.0f};
+// Inside the Grey Tower: seen by nobody.
+inline constexpr Vec3 kHiddenInTower{-27.0f, 0.05f, -17.0f};
+// Between two buildings, out of sight of the post (the Brick Apartments stand in the way).
+inline constexpr Vec3 kHiddenAlley{-20.5f, 0.05f, 15.0f};
 
 class TownWithSoldiers : public ::testing::Test {
  protected:
@@ -36,8 +44,7 @@ class TownWithSoldiers : public ::testing::Test {
     ASSERT_TRUE(rt->StartScene("ShooterTown", error)) << error;
     // The level's own soldiers and waves go before they start, so each test sees only its own.
     if (keepLevelSoldiers) return;
-    for (const char* name : {"Soldiers", "Enemy Generator"})
-      if (kx::GameObject* g = rt->World().Find(name)) rt->World().DestroyImmediate(g);
+    RemoveTheTownsSoldiers(rt->World());
     player = PlayerBehaviour::GetInstance();
     ASSERT_NE(player, nullptr);
     // Bullets still land, but never kill: tests of the soldier's choices need a living target.
