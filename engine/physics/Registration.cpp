@@ -18,6 +18,7 @@ void RegisterPhysicsTypes(Registry& r) {
       .Field("size", &BoxCollider::size);
   r.Component<SphereCollider>("SphereCollider", "Collider").Field("radius", &SphereCollider::radius);
   r.Component<CapsuleCollider>("CapsuleCollider", "Collider")
+      .Field("center", &CapsuleCollider::center)
       .Field("radius", &CapsuleCollider::radius)
       .Field("height", &CapsuleCollider::height)
       .Field("direction", &CapsuleCollider::direction);
@@ -39,7 +40,8 @@ void RegisterPhysicsTypes(Registry& r) {
       .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetKinematic)
       .Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity)
       .Field("drag", &Rigidbody::drag)
-      .Field("angularDrag", &Rigidbody::angularDrag);
+      .Field("angularDrag", &Rigidbody::angularDrag)
+      .Field("freezeRotation", &Rigidbody::freezeRotation);
   r.Record<JointSpring>("JointSpring")
       .Field("spring", &JointSpring::spring)
       .Field("damper", &JointSpring::damper)

@@ -2,12 +2,14 @@
 #include "engine/content/ValueKinds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TerrainRenderer.h"
+#include "engine/render/UiTextures.h"
 #include "engine/ui/Graphics.h"
 
 namespace kx::content {
@@ -46,6 +48,12 @@ const NamedTexture kTextures[] = {
     {"metal",
      [] { return Renamed(MakeStripesTexture(64, Color::White(), Color(0.82f, 0.84f, 0.86f), 16), "metal"); }},
     {"wood", [] { return Renamed(MakeStripesTexture(64, Color::White(), Color::Gray()), "wood"); }},
+    {"disc", [] { return MakeDiscTexture(); }},
+    {"ring", [] { return MakeRingTexture(); }},
+    {"panel", [] { return MakePanelTexture(64, false); }},
+    {"panelLit", [] { return MakePanelTexture(64, true); }},
+    {"crosshair", [] { return MakeCrosshairTexture(); }},
+    {"arc", [] { return MakeArcTexture(); }},
 };
 const PrimitiveType kPrimitives[] = {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
                                      PrimitiveType::Cube,   PrimitiveType::Plane,   PrimitiveType::Quad};
@@ -155,6 +163,13 @@ void RegisterRenderTypes(Registry& r) {
       .Field("castShadows", &MeshRenderer::castShadows)
       .Field("receiveShadows", &MeshRenderer::receiveShadows);
   r.Component<TerrainRenderer>("TerrainRenderer").Field("material", &TerrainRenderer::material);
+  r.Component<LineRenderer>("LineRenderer")
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Field("startWidth", &LineRenderer::startWidth)
+      .Field("endWidth", &LineRenderer::endWidth)
+      .Field("startColor", &LineRenderer::startColor)
+      .Field("endColor", &LineRenderer::endColor)
+      .Field("material", &LineRenderer::material);
 
   r.Record<SkyGradient>("SkyGradient")
       .Field("top", &SkyGradient::top)

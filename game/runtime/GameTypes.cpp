@@ -16,6 +16,7 @@
 #include "game/projectiles/BulletReceivers.h"
 #include "game/projectiles/EnemyBullet.h"
 #include "game/projectiles/Registration.h"
+#include "game/ui/hud/PlayerHitMarker.h"
 #include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/GameManager.h"
@@ -53,6 +54,8 @@ void RegisterGameTypes(kx::content::Registry& registry) {
     EnemyBehaviour* e = root ? root->GetComponent<EnemyBehaviour>() : nullptr;
     return e && e->IsAlive();
   };
+  // A zombie's blow turns a hit marker towards where it stands.
+  UI::PlayerHitMarker::zombiePosition = [](const ZombieBehaviour* z) { return z->transform()->Position(); };
 }
 
 namespace {

@@ -326,7 +326,13 @@ TEST_F(ShooterTownTest, ThePauseAndFinishScreensStartHiddenWithTheirButtonsBound
     ASSERT_NE(At(screen), nullptr) << screen;
     EXPECT_FALSE(At(screen)->activeSelf()) << screen;
   }
-  EXPECT_TRUE(At("HUD/Centre Mark")->activeSelf());
+  // The play widgets come up with the notice that the level has loaded; the weapon choice waits
+  // for its key.
+  Nimbra::Events::SceneLoaded.Call();
+  Step(2);
+  for (const char* widget : {"HUD/Crosshair", "HUD/Health", "HUD/Radar", "HUD/Hit Markers", "HUD/Headshot"})
+    EXPECT_TRUE(At(widget)->activeSelf()) << widget;
+  EXPECT_FALSE(At("HUD/Weapon Choice")->activeSelf());
 }
 
 TEST_F(ShooterTownTest, APauseRequestShowsThePauseScreen) {

@@ -29,6 +29,7 @@
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleHP.h"
 #include "game/vehicles/WheelDrive.h"
+#include "tests/game/ai/enemy/TownSoldiers.h"
 
 namespace Korvex::test {
 namespace {
@@ -48,8 +49,7 @@ class VehicleTown : public ::testing::Test {
     rt = new Runtime();
     std::string error;
     ASSERT_TRUE(rt->StartScene("ShooterTown", error)) << error;
-    for (const char* name : {"Soldiers", "Enemy Generator"})
-      if (kx::GameObject* g = rt->World().Find(name)) rt->World().DestroyImmediate(g);
+    RemoveTheTownsSoldiers(rt->World());
     Steps(150);
   }
   static void TearDownTestSuite() {
