@@ -474,6 +474,7 @@ TEST_F(HudWidgets, AFloatingBarHidesWhileAWallStandsBetweenItAndTheCamera) {
   auto* barCanvas = bar->AddComponent<kx::Canvas>();
   barCanvas->renderMode = kx::Canvas::RenderMode::WorldSpace;
   auto* occlusion = bar->AddComponent<WorldCanvasOcclusion>();
+  occlusion->checkInterval = 1;
   Step();
   EXPECT_TRUE(barCanvas->enabled()) << "in plain view";
 
@@ -499,6 +500,33 @@ TEST_F(HudWidgets, AFloatingBarHidesWhileAWallStandsBetweenItAndTheCamera) {
   Step();
   occlusion->SetEnabled(false);
   EXPECT_TRUE(barCanvas->enabled());
+}
+
+TEST_F(HudWidgets, FloatingBarsTakeTurnsAndABarBehindTheCameraIsNotTested) {
+  MakeCamera({0, 2, 0});
+  Box({0, 2, 6}, {40, 6, 0.5f});
+  std::vector<WorldCanvasOcclusion*> bars;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* bar = Create("Bar", true);
+    bar->transform()->SetPosition({-3.0f + 2.0f * static_cast<float>(i), 2, 12});
+    bar->AddComponent<kx::Canvas>()->renderMode = kx::Canvas::RenderMode::WorldSpace;
+    bars.push_back(bar->AddComponent<WorldCanvasOcclusion>());
+  }
+  size_t hiddenBefore = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    Step();
+    size_t hidden = 0;
+    for (auto* b : bars) hidden += b->IsOccluded();
+    EXPECT_EQ(hidden, hiddenBefore + 1) << "one more bar each frame";
+    hiddenBefore = hidden;
+  }
+  GameObject* behind = Create("Behind", true);
+  behind->transform()->SetPosition({0, 2, -12});
+  behind->AddComponent<kx::Canvas>()->renderMode = kx::Canvas::RenderMode::WorldSpace;
+  auto* b = behind->AddComponent<WorldCanvasOcclusion>();
+  Box({0, 2, -6}, {6, 6, 0.5f});
+  b->Check();
+  EXPECT_FALSE(b->IsOccluded());
 }
 
 }  // namespace
