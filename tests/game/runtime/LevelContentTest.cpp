@@ -36,6 +36,7 @@
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/Registration.h"
+#include "game/vehicles/Registration.h"
 #include "tests/support/TestWorld.h"
 
 namespace kx::test {
@@ -55,6 +56,7 @@ class ShooterTownTest : public TestWorld {
     Korvex::RegisterProjectileTypes(registry);
     RegisterMainMenuTypes(registry);
     Korvex::RegisterHUDTypes(registry);
+    Korvex::RegisterVehicleTypes(registry);
     Korvex::RegisterEnemyTypes(registry);
     registry.Install();
     physics = std::make_unique<PhysicsWorld>();
