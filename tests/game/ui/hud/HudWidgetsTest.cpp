@@ -244,18 +244,25 @@ TEST_F(HudWidgets, MarkersFollowThePlayersTurnAndEachGoesAfterOneSecond) {
   Step();
   GameObject* gun = Create("Soldier Gun");
   gun->transform()->SetPosition({10, 1, 0});  // ahead of the turned player
-  auto* bullet = Create("Bullet")->AddComponent<EnemyBullet>();
-  bullet->SetMasterOfBullet(gun->transform());
-  player->OnBulletHit(bullet, 1.0f);
+  // Each hit comes with a bullet of its own, fired by that gun.
+  auto shot = [&] {
+    auto* bullet = Create("Bullet")->AddComponent<EnemyBullet>();
+    bullet->SetMasterOfBullet(gun->transform());
+    return bullet;
+  };
+  player->OnBulletHit(shot(), 1.0f);
   EXPECT_NEAR(std::remainder(w->transform()->GetChild(0)->EulerAngles().z, 360.0f), 0.0f, 0.01f);
   Simulate(0.5f);
-  player->OnBulletHit(bullet, 1.0f);
+  player->OnBulletHit(shot(), 1.0f);
   EXPECT_EQ(w->transform()->ChildCount(), 2) << "several markers live together";
   Simulate(0.55f);
   EXPECT_EQ(w->transform()->ChildCount(), 1);
   Simulate(0.5f);
   EXPECT_EQ(w->transform()->ChildCount(), 0);
   // A bullet whose gun is gone, or none at all, leaves no marker.
+  EnemyBullet* orphan = shot();
+  world->DestroyImmediate(gun);
+  player->OnBulletHit(orphan, 1.0f);
   player->OnBulletHit(static_cast<EnemyBullet*>(nullptr), 1.0f);
   EXPECT_EQ(w->transform()->ChildCount(), 0);
 }
