@@ -66,10 +66,9 @@ void PadInput::Update() {
     return;
   }
 
-  if (padInUse)
-    WriteSticks(gameObject()->world()->time().unscaledDeltaTime);
-  else if (wrote_)
-    ReleaseSticks();
+  // When another device takes over it writes its own values from its first frame on, whichever
+  // input runs first, so the sticks leave the state as it is.
+  if (padInUse) WriteSticks(gameObject()->world()->time().unscaledDeltaTime);
   RaiseRequests();
 }
 
@@ -82,17 +81,6 @@ void PadInput::WriteSticks(float dt) {
   InputController::VerticalRotation = Stick(in.GetPadAxis(PadAxis::RightY)) * look;
   InputController::IsRun = in.GetPadButton(PadButton::LeftStick);
   InputController::IsBrakePressed = in.GetPadButton(PadButton::A);
-  wrote_ = true;
-}
-
-void PadInput::ReleaseSticks() {
-  InputController::HorizontalMovement = 0.0f;
-  InputController::VerticalMovement = 0.0f;
-  InputController::HorizontalRotation = 0.0f;
-  InputController::VerticalRotation = 0.0f;
-  InputController::IsRun = false;
-  InputController::IsBrakePressed = false;
-  wrote_ = false;
 }
 
 void PadInput::RaiseRequests() {

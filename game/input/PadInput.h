@@ -36,13 +36,11 @@ class PadInput : public kx::Component {
   void OnPlayerAimDeactivated() { aiming_ = false; }
   float Stick(float v) const;
   void WriteSticks(float dt);
-  void ReleaseSticks();
   void RaiseRequests();
   void SwapToNextGun();
 
   bool subscribed_ = false;
   bool aiming_ = false;
-  bool wrote_ = false;  // the sticks wrote the shared state last frame
   bool leftTrigger_ = false;
 };
 
