@@ -160,6 +160,7 @@ void InputSystem::ClearFrameFlags() {
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vec2();
+    t.began = false;
   }
 }
 
@@ -197,7 +198,7 @@ void InputSystem::Apply(const InputEvent& e) {
     case InputEventKind::TouchBegan: {
       auto it = std::find_if(touches_.begin(), touches_.end(),
                              [&](const Touch& t) { return t.fingerId == e.button; });
-      Touch t{e.button, e.position, Vec2(), TouchPhase::Began};
+      Touch t{e.button, e.position, Vec2(), TouchPhase::Began, true};
       lastDevice_ = InputDevice::Touch;
       if (it != touches_.end())
         *it = t;
@@ -293,7 +294,7 @@ void InputSystem::BuildPointers() {
     p.delta = t.deltaPosition;
     bool gone = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     p.held = !gone;
-    p.pressed = t.phase == TouchPhase::Began;
+    p.pressed = t.began;
     p.released = gone;
     pointers_.push_back(p);
   }

@@ -337,6 +337,16 @@ TEST_F(InputTest, TheLastDeviceIsTheOneLastPressedTouchedOrPushedPastItsDeadZone
   EXPECT_EQ(input.LastDevice(), InputDevice::None);
 }
 
+TEST_F(InputTest, ATapThatLiftsInTheFrameItLandsIsStillAPressAndARelease) {
+  Frame({InputEvent::TouchEvent(0, InputEventKind::TouchBegan, 2, {300, 400}),
+         InputEvent::TouchEvent(0, InputEventKind::TouchEnded, 2, {300, 400})});
+  ASSERT_EQ(input.Pointers().size(), 2u);
+  const PointerState& tap = input.Pointers()[1];
+  EXPECT_TRUE(tap.pressed && tap.released && !tap.held);
+  Frame();
+  EXPECT_EQ(input.Pointers().size(), 1u);
+}
+
 TEST_F(InputTest, LateFeedEventsApplyAtTheNextFrame) {
   Frame();
   Frame();
