@@ -171,9 +171,10 @@ void PhysicsWorld::Impl::BuildBody(Rigidbody* b) {
   body->setCollisionFlags(flags);
   body->setDamping(1.0f - std::exp(-std::max(b->drag, 0.0f)),
                    1.0f - std::exp(-std::max(b->angularDrag, 0.0f)));
+  body->setAngularFactor(b->freezeRotation ? 0.0f : 1.0f);
   if (!b->IsKinematic()) {
     body->setLinearVelocity(v);
-    body->setAngularVelocity(w);
+    body->setAngularVelocity(b->freezeRotation ? btVector3(0, 0, 0) : w);
   }
   int bf = body->getFlags();
   body->setFlags(b->UseGravity() ? (bf & ~BT_DISABLE_WORLD_GRAVITY) : (bf | BT_DISABLE_WORLD_GRAVITY));

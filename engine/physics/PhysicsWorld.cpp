@@ -422,6 +422,7 @@ void PhysicsWorld::Sync() {
     Transform* t = b->transform();
     body->setDamping(1.0f - std::exp(-std::max(b->drag, 0.0f)),
                      1.0f - std::exp(-std::max(b->angularDrag, 0.0f)));
+    body->setAngularFactor(b->freezeRotation ? 0.0f : 1.0f);
     if (b->IsKinematic()) {
       btTransform pose = ToBt(t->Position(), t->Rotation());
       body->setWorldTransform(pose);
