@@ -426,34 +426,7 @@ void SceneBuilder::ReadObjectKeys(const Json& n, GameObject* go, const std::stri
       else
         bad(v, key, why);
     } else if (key == "rect") {
-      RectTransform* r = go->rectTransform();
-      if (!r) {
-        bad(v, key, "the template's object has no rectangle");
-        continue;
-      }
-      if (!v.is_object()) {
-        bad(v, key, "expected an object with anchorMin, anchorMax, pivot, size and anchoredPosition");
-        continue;
-      }
-      for (auto f = v.begin(); f != v.end(); ++f) {
-        Vec2 value;
-        if (!detail::ReadValue(f.value(), value, why)) {
-          AddError(&f.value(), path, "", "rect." + f.key(), why);
-          continue;
-        }
-        if (f.key() == "anchorMin")
-          r->anchorMin = value;
-        else if (f.key() == "anchorMax")
-          r->anchorMax = value;
-        else if (f.key() == "pivot")
-          r->pivot = value;
-        else if (f.key() == "size")
-          r->sizeDelta = value;
-        else if (f.key() == "anchoredPosition")
-          r->SetAnchoredPosition(value);
-        else
-          AddError(&f.value(), path, "", "rect." + f.key(), "unknown rectangle key");
-      }
+      ReadRect(v, go, path);
     } else if (key == "components") {
       ReadComponents(v, go, path);
     } else if (key == "overrides") {
@@ -462,6 +435,39 @@ void SceneBuilder::ReadObjectKeys(const Json& n, GameObject* go, const std::stri
       else
         bad(v, key, "only a template copy can have overrides");
     }
+  }
+}
+
+void SceneBuilder::ReadRect(const Json& v, GameObject* go, const std::string& path) {
+  RectTransform* r = go->rectTransform();
+  if (!r) {
+    AddError(&v, path, "", "", "\"rect\": the template's object has no rectangle");
+    return;
+  }
+  if (!v.is_object()) {
+    AddError(&v, path, "", "",
+             "\"rect\": expected an object with anchorMin, anchorMax, pivot, size and anchoredPosition");
+    return;
+  }
+  std::string why;
+  for (auto f = v.begin(); f != v.end(); ++f) {
+    Vec2 value;
+    if (!detail::ReadValue(f.value(), value, why)) {
+      AddError(&f.value(), path, "", "rect." + f.key(), why);
+      continue;
+    }
+    if (f.key() == "anchorMin")
+      r->anchorMin = value;
+    else if (f.key() == "anchorMax")
+      r->anchorMax = value;
+    else if (f.key() == "pivot")
+      r->pivot = value;
+    else if (f.key() == "size")
+      r->sizeDelta = value;
+    else if (f.key() == "anchoredPosition")
+      r->SetAnchoredPosition(value);
+    else
+      AddError(&f.value(), path, "", "rect." + f.key(), "unknown rectangle key");
   }
 }
 
@@ -551,6 +557,11 @@ void SceneBuilder::ApplyOverrides(const Json& overrides, GameObject* instance, c
       continue;
     }
     for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+      // A copy can move a screen element of its template: {"rect": {...}} beside the components.
+      if (ct.key() == "rect") {
+        ReadRect(ct.value(), target, targetPath);
+        continue;
+      }
       const TypeDesc* t = reg.Find(ct.key());
       if (!t) {
         AddError(&ct.value(), targetPath, ct.key(), "", "unknown component type");

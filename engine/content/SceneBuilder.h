@@ -67,6 +67,7 @@ class SceneBuilder {
   void BuildOne(const Work& w);
   void ReadObjectKeys(const Json& node, GameObject* go, const std::string& path, bool isInstance);
   void ReadComponents(const Json& list, GameObject* go, const std::string& path);
+  void ReadRect(const Json& rect, GameObject* go, const std::string& path);
   void ApplyOverrides(const Json& overrides, GameObject* instance, const std::string& path);
   void ReadComponentFields(kx::Component* c, const TypeDesc& t, const Json& fields, const std::string& path,
                            GameObject* go);

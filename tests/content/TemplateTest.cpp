@@ -173,6 +173,27 @@ TEST_F(TemplateTest, OverrideProblemsNameTheCopyAndThePath) {
   EXPECT_NE(body->message.find("no such component"), std::string::npos);
 }
 
+TEST_F(TemplateTest, ACopyCanMoveAScreenElementOfItsTemplate) {
+  auto r = LoadText(R"({"objects": [
+    {"template": "templates/Panel.json", "name": "Moved",
+     "overrides": {"Readout": {"rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, -24]}},
+                   "Plain": {"rect": {"size": [10, 10]}}}},
+    {"template": "templates/Panel.json", "name": "Kept"}
+  ]})");
+  ASSERT_TRUE(r.ok);
+  auto rectOf = [&](const char* root) {
+    return Object(root)->transform()->Find("Readout")->gameObject()->rectTransform();
+  };
+  EXPECT_EQ(rectOf("Moved")->anchorMin, Vec2(0.5f, 1.0f));
+  EXPECT_EQ(rectOf("Moved")->AnchoredPosition(), Vec2(0.0f, -24.0f));
+  EXPECT_EQ(rectOf("Moved")->sizeDelta, Vec2(250.0f, 84.0f)) << "keys not given keep the template's";
+  EXPECT_EQ(rectOf("Kept")->anchorMin, Vec2(1.0f, 0.0f));
+  // An object without a rectangle cannot take one.
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].objectPath, "/Moved/Plain");
+  EXPECT_NE(r.errors[0].message.find("has no rectangle"), std::string::npos);
+}
+
 TEST_F(TemplateTest, ATemplateIsReadOnceAndCopiedWithoutTheFile) {
   GameObject* first = Soldier();
   EXPECT_EQ(Soldier(), first);
