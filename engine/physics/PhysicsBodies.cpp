@@ -244,6 +244,21 @@ void PhysicsWorld::Impl::BuildVehicle(Rigidbody* b) {
     info.m_maxSuspensionForce = 1e7f;
     info.m_frictionSlip = 1.2f * std::max(w->forwardFriction.stiffness, 0.0f);
     info.m_rollInfluence = 0.1f;
+    // The wheel's contact state is only written by the vehicle's first update, and the step reads
+    // the suspension force before that update (for rolling resistance): start from rest, not from
+    // whatever the memory held, so that two runs of a level are the same.
+    info.m_wheelsSuspensionForce = 0.0f;
+    info.m_skidInfo = 1.0f;
+    info.m_clippedInvContactDotSuspension = 1.0f;
+    info.m_suspensionRelativeVelocity = 0.0f;
+    info.m_raycastInfo.m_contactNormalWS = btVector3(0, 1, 0);
+    info.m_raycastInfo.m_contactPointWS = btVector3(0, 0, 0);
+    info.m_raycastInfo.m_suspensionLength = info.getSuspensionRestLength();
+    info.m_raycastInfo.m_hardPointWS = btVector3(0, 0, 0);
+    info.m_raycastInfo.m_wheelDirectionWS = btVector3(0, -1, 0);
+    info.m_raycastInfo.m_wheelAxleWS = btVector3(-1, 0, 0);
+    info.m_raycastInfo.m_isInContact = false;
+    info.m_raycastInfo.m_groundObject = nullptr;
   }
 }
 
