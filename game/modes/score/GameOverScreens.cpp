@@ -16,6 +16,8 @@ void LoadLevel(std::string_view sceneName) {
 
 void LoadingBarScreen::menu() { LoadLevel("Menu"); }
 
+float LoadingBarScreen::BarValue(float progress) { return kx::Mathf::Clamp01(progress / 0.9f); }
+
 kx::Routine LoadingBarScreen::LoadWithBar(std::string scene) {
   if (loading_) co_return;  // one load at a time: a second press while the bar runs is ignored
   loading_ = true;
@@ -23,7 +25,7 @@ kx::Routine LoadingBarScreen::LoadWithBar(std::string scene) {
   std::shared_ptr<kx::AsyncOperation> op = kx::SceneManager::LoadSceneAsync(scene);
   if (kx::GameObject* go = loadingScreen.Get()) go->SetActive(true);
   while (!op->isDone) {
-    if (kx::Slider* s = slider.Get()) s->SetValueWithoutNotify(kx::Mathf::Clamp01(op->progress / 0.9f));
+    if (kx::Slider* s = slider.Get()) s->SetValueWithoutNotify(BarValue(op->progress));
     co_await kx::NextFrame{};
   }
   if (!op->error.empty()) {

@@ -17,6 +17,8 @@ class LoadingBarScreen : public kx::Component {
   kx::Handle<kx::GameObject> loadingScreen;
   kx::Handle<kx::Slider> slider;  // 0..1
   void menu();
+  // What the bar shows for a load's progress: full once the load reports 0.9.
+  static float BarValue(float progress);
 
  protected:
   // Loads `scene` in the background and shows its progress, full once the load reports 0.9.

@@ -358,7 +358,12 @@ TEST_F(ScoreRulesTest, EveryGameOverButtonLoadsItsScene) {
   }
 }
 
-TEST_F(ScoreRulesTest, TheLoadingBarIsFullOnceTheLoadReportsNineTenths) {
+TEST(LoadingBarTest, TheBarIsFullOnceTheLoadReportsNineTenths) {
+  const float cases[][2] = {{0.0f, 0.0f}, {0.45f, 0.5f}, {0.899f, 0.999f}, {0.9f, 1.0f}, {1.0f, 1.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(LoadingBarScreen::BarValue(c[0]), c[1], 1e-3f) << c[0];
+}
+
+TEST_F(ScoreRulesTest, TheLoadingBarShowsAndFillsWhileTheNextLevelLoads) {
   ASSERT_TRUE(rt->Scenes().LoadSceneNow("Credits"));
   kx::GameObject* go = W().CreateGameObject("Game Over");
   auto* screen = go->AddComponent<OPWGameOver>();
@@ -370,19 +375,21 @@ TEST_F(ScoreRulesTest, TheLoadingBarIsFullOnceTheLoadReportsNineTenths) {
   rt->Scenes().SetObjectsPerFrame(20);  // a slow load, so the bar moves
   Step();
   screen->restartt();
+  screen->restartt();  // a second press while loading is ignored
   EXPECT_TRUE(loading->activeSelf());
+  kx::Handle<kx::Slider> shown = bar;  // the screen goes with the old scene; the handle says so
   float last = 0.0f;
   bool monotonic = true;
   for (int i = 0; i < 600 && kx::SceneManager::GetActiveScene().name != "OPW"; ++i) {
     Step();
-    if (kx::Slider* s = screen->slider.Get()) {
+    if (kx::Slider* s = shown.Get()) {
       monotonic &= s->value() >= last;
       last = s->value();
     }
   }
   EXPECT_EQ(kx::SceneManager::GetActiveScene().name, "OPW");
   EXPECT_TRUE(monotonic);
-  EXPECT_FLOAT_EQ(last, 1.0f);
+  EXPECT_GT(last, 0.5f);
 }
 
 TEST_F(ScoreRulesTest, AnEnterTriggerCallsWhatItIsBoundToForThePlayerOnly) {
