@@ -11,7 +11,9 @@ namespace kx::content {
 void RegisterPhysicsTypes(Registry& r) {
   r.Component<Collider>("Collider")
       .Property("isTrigger", &Collider::IsTrigger, &Collider::SetTrigger)
-      .Field("surfaceMaterial", &Collider::surfaceMaterial);
+      .Field("surfaceMaterial", &Collider::surfaceMaterial)
+      .Field("bounciness", &Collider::bounciness)
+      .Field("friction", &Collider::friction);
   r.Component<BoxCollider>("BoxCollider", "Collider")
       .Field("center", &BoxCollider::center)
       .Field("size", &BoxCollider::size);
@@ -38,7 +40,8 @@ void RegisterPhysicsTypes(Registry& r) {
       .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetKinematic)
       .Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity)
       .Field("drag", &Rigidbody::drag)
-      .Field("angularDrag", &Rigidbody::angularDrag);
+      .Field("angularDrag", &Rigidbody::angularDrag)
+      .Field("freezeRotation", &Rigidbody::freezeRotation);
 
   // A terrain is written as its size, its grid resolution and the grid's heights (0..1 of size.y,
   // row by row along z). Keys are read in name order, so the resolution is set before the heights.

@@ -2,6 +2,7 @@
 #include "engine/content/ValueKinds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -131,6 +132,13 @@ void RegisterRenderTypes(Registry& r) {
       .Field("material", &MeshRenderer::material)
       .Field("castShadows", &MeshRenderer::castShadows)
       .Field("receiveShadows", &MeshRenderer::receiveShadows);
+  r.Component<LineRenderer>("LineRenderer")
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Field("startWidth", &LineRenderer::startWidth)
+      .Field("endWidth", &LineRenderer::endWidth)
+      .Field("startColor", &LineRenderer::startColor)
+      .Field("endColor", &LineRenderer::endColor)
+      .Field("material", &LineRenderer::material);
   r.Component<TerrainRenderer>("TerrainRenderer").Field("material", &TerrainRenderer::material);
 
   r.Record<SkyGradient>("SkyGradient")

@@ -14,6 +14,7 @@ class SaveLoad {
   static constexpr std::string_view TouchpadSensitivityKey = "TouchS";
   static constexpr std::string_view TouchpadAimingSensitivityKey = "TouchAS";
   static constexpr std::string_view IsAutoShootKey = "AutoShot";
+  static constexpr std::string_view GrenadePathBouncesKey = "GrenadeBounces";
 
   static constexpr float DefaultTouchpadSensitivity = 30.0f;
   static constexpr float DefaultTouchpadAimingSensitivity = 14.0f;
@@ -28,6 +29,10 @@ class SaveLoad {
   // Stored as an integer; only exactly 1 reads as on.
   static bool IsAutoShoot();
   static void SetIsAutoShoot(bool value);
+  // Whether the grenade preview follows the throw through its bounces to where it stops; on
+  // unless switched off (stored as 0).
+  static bool GrenadePathBounces();
+  static void SetGrenadePathBounces(bool value);
 };
 
 }  // namespace Korvex

@@ -1,0 +1,39 @@
+#include "game/grenades/Registration.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/content/ValueKinds.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Graphics.h"
+#include "game/ai/enemy/EnemyBehaviour.h"
+#include "game/grenades/AbstractGrenade.h"
+#include "game/grenades/GrenadeReceivers.h"
+#include "game/grenades/PlayerGrenade.h"
+#include "game/grenades/PlayerGrenadeProjectile.h"
+#include "game/player/PlayerBehaviour.h"
+
+namespace Korvex {
+
+void RegisterGrenadeTypes(kx::content::Registry& r) {
+  r.Component<AbstractGrenade>("Korvex.AbstractGrenade")
+      .Field("delay", &AbstractGrenade::delay)
+      .Field("explosionRadius", &AbstractGrenade::explosionRadius)
+      .Field("explosionForce", &AbstractGrenade::explosionForce)
+      .Field("explosionParticle", &AbstractGrenade::explosionParticle)
+      .Field("explosionSound", &AbstractGrenade::explosionSound);
+  r.Component<PlayerGrenade>("Korvex.PlayerGrenade", "Korvex.AbstractGrenade")
+      .Field("fillImage", &PlayerGrenade::fillImage)
+      .Field("infoText", &PlayerGrenade::infoText);
+  r.Component<PlayerGrenadeProjectile>("Korvex.PlayerGrenadeProjectile")
+      .Field("lineRenderer", &PlayerGrenadeProjectile::lineRenderer)
+      .Field("landingRing", &PlayerGrenadeProjectile::landingRing)
+      .Field("ringRadius", &PlayerGrenadeProjectile::ringRadius);
+
+  // The blast reaches a soldier through its death switch and the player through its entry point.
+  // Zombies (ZombieBehaviour::OnGrenadeHit) and vehicles (VehicleHP::Explode) join here when their
+  // folders provide them: GrenadeReceivers::zombie and GrenadeReceivers::vehicle.
+  GrenadeReceivers::enemy = GrenadeReceivers::Calls(&EnemyBehaviour::OnGrenadeHit);
+  GrenadeReceivers::player = GrenadeReceivers::Calls(&PlayerBehaviour::OnGrenadeHit);
+}
+
+}  // namespace Korvex
