@@ -6,7 +6,16 @@
 #include <cstring>
 #include <string>
 
+// Address-sanitizer builds, as either compiler says it.
 #if defined(__SANITIZE_ADDRESS__)
+#define KX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(KX_ADDRESS_SANITIZER)
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -28,7 +37,7 @@ using GetStringFn = const unsigned char* (*)(unsigned int);
 // turns those leaks into nameless ones that no suppression can match and that would hide ours.
 // Sanitizer builds therefore keep the driver's libraries loaded to the end.
 void KeepGlDriverLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KX_ADDRESS_SANITIZER)
   static bool done = false;
   if (done) return;
   done = true;

@@ -13,7 +13,8 @@ namespace {
 // The component on `copy` of the same concrete type as `original`.
 PoolableElement* Counterpart(kx::GameObject* copy, const PoolableElement* original) {
   for (auto& c : copy->Components())
-    if (typeid(*c) == typeid(*original)) return static_cast<PoolableElement*>(c.get());
+    if (const kx::Component* component = c.get(); typeid(*component) == typeid(*original))
+      return static_cast<PoolableElement*>(c.get());
   return nullptr;
 }
 

@@ -16,7 +16,8 @@ void ScriptableManager::Initialize(std::vector<std::unique_ptr<AutoLoadableScrip
   map.clear();
   for (auto& asset : assets) {
     if (!asset) continue;
-    std::type_index type(typeid(*asset));
+    const auto& held = *asset;
+    std::type_index type(typeid(held));
     if (map.count(type)) {
       kx::Log::Error(std::string("ScriptableManager: a second data asset of type ") + type.name() +
                      " was found; the first one is kept");

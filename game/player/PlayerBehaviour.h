@@ -38,6 +38,8 @@ class PlayerBehaviour : public Nimbra::Core::Base {
 
   // The live player, or null.
   static PlayerBehaviour* GetInstance() { return instance_.Get(); }
+  // Every object's tweened Move stays callable beside the player's own per-frame move.
+  using Nimbra::Core::Base::Move;
 
   PlayerMovementSettings movementSettings;
   PlayerCrouchSettings crouchSettings;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/animation/AnimFixture.h"
 
 namespace kx::test {
@@ -276,8 +278,11 @@ struct JsonError {
   const char* message;
 };
 
-json States(json states, json params = json::array()) {
-  return {{"name", "rig"}, {"parameters", params}, {"layers", {{{"name", "Base"}, {"states", states}}}}};
+// The parameters come as a vector: a braced list of one json converts to that json itself with
+// some compilers, not to a one-element array.
+json States(json states, std::vector<json> params = {}) {
+  return {
+      {"name", "rig"}, {"parameters", json(params)}, {"layers", {{{"name", "Base"}, {"states", states}}}}};
 }
 
 TEST(AnimatorJson, ErrorsNameTheStateTransitionAndField) {

@@ -8,7 +8,17 @@
 namespace kx::test {
 namespace {
 
-using NavAgent = NavWorld;
+class NavAgent : public NavWorld {
+ protected:
+  // The wall level baked, and an agent on its way along the near side, from x = -8 to x = 8.
+  NavMeshAgent* AlongTheNearSide() {
+    Bake(WallLevel());
+    NavMeshAgent* a = Agent(Vec3(-8, 0, -8));
+    Step();
+    a->SetDestination(Vec3(8, 0, -8));
+    return a;
+  }
+};
 
 TEST_F(NavAgent, WalksAroundAWallToItsDestination) {
   Bake(WallLevel());
@@ -39,10 +49,8 @@ TEST_F(NavAgent, WalksAroundAWallToItsDestination) {
 }
 
 TEST_F(NavAgent, AcceleratesToItsSpeed) {
-  Bake(WallLevel());
-  NavMeshAgent* a = Agent(Vec3(-8, 0, -8));
-  Step();
-  ASSERT_TRUE(a->SetDestination(Vec3(8, 0, -8)));
+  NavMeshAgent* a = AlongTheNearSide();
+  ASSERT_TRUE(a->hasPath());
   Step();
   EXPECT_NEAR(a->velocity().Magnitude(), 20.0f * kFrame, 1e-3f);
   Simulate(0.5f);
@@ -106,10 +114,8 @@ TEST_F(NavAgent, DestinationOnAnIslandStopsAtTheNearestEdge) {
 }
 
 TEST_F(NavAgent, StoppedWithZeroVelocityHoldsStillThenResumes) {
-  Bake(WallLevel());
-  NavMeshAgent* a = Agent(Vec3(-8, 0, -8));
-  Step();
-  ASSERT_TRUE(a->SetDestination(Vec3(8, 0, -8)));
+  NavMeshAgent* a = AlongTheNearSide();
+  ASSERT_TRUE(a->hasPath());
   Simulate(0.5f);
   a->isStopped = true;
   a->SetVelocity(Vec3::Zero());
@@ -125,10 +131,8 @@ TEST_F(NavAgent, StoppedWithZeroVelocityHoldsStillThenResumes) {
 }
 
 TEST_F(NavAgent, StoppedWithoutZeroingCoastsToAHalt) {
-  Bake(WallLevel());
-  NavMeshAgent* a = Agent(Vec3(-8, 0, -8));
-  Step();
-  ASSERT_TRUE(a->SetDestination(Vec3(8, 0, -8)));
+  NavMeshAgent* a = AlongTheNearSide();
+  ASSERT_TRUE(a->hasPath());
   Simulate(0.5f);
   a->isStopped = true;
   float x0 = a->transform()->Position().x;
@@ -169,10 +173,8 @@ TEST_F(NavAgent, BaseOffsetRaisesTheObjectAboveTheSurface) {
 }
 
 TEST_F(NavAgent, WarpMovesAndDropsThePath) {
-  Bake(WallLevel());
-  NavMeshAgent* a = Agent(Vec3(-8, 0, -8));
-  Step();
-  ASSERT_TRUE(a->SetDestination(Vec3(8, 0, -8)));
+  NavMeshAgent* a = AlongTheNearSide();
+  ASSERT_TRUE(a->hasPath());
   Simulate(0.2f);
   ASSERT_TRUE(a->Warp(Vec3(4, 0, 6)));
   EXPECT_FALSE(a->hasPath());
@@ -184,10 +186,8 @@ TEST_F(NavAgent, WarpMovesAndDropsThePath) {
 }
 
 TEST_F(NavAgent, FollowsOutsideMovesAndKeepsItsPath) {
-  Bake(WallLevel());
-  NavMeshAgent* a = Agent(Vec3(-8, 0, -8));
-  Step();
-  ASSERT_TRUE(a->SetDestination(Vec3(8, 0, -8)));
+  NavMeshAgent* a = AlongTheNearSide();
+  ASSERT_TRUE(a->hasPath());
   Step();
   a->transform()->SetPosition(Vec3(0, 0, -6));  // a script shoves it
   Step();
@@ -201,10 +201,8 @@ TEST_F(NavAgent, FollowsOutsideMovesAndKeepsItsPath) {
 }
 
 TEST_F(NavAgent, DisabledAgentStaysAndIsDroppedFromUpdates) {
-  Bake(WallLevel());
-  NavMeshAgent* a = Agent(Vec3(-8, 0, -8));
-  Step();
-  ASSERT_TRUE(a->SetDestination(Vec3(8, 0, -8)));
+  NavMeshAgent* a = AlongTheNearSide();
+  ASSERT_TRUE(a->hasPath());
   EXPECT_EQ(nav->AgentCount(), 1u);
   a->SetEnabled(false);
   EXPECT_EQ(nav->AgentCount(), 0u);

@@ -8,16 +8,13 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Graphics.h"
+#include "game/ui/main/MenuObjects.h"
 
 namespace Quillon::Vellum {
 
 namespace {
 
 constexpr float kReadyProgress = 0.9f;
-
-void SetActive(const kx::Handle<kx::GameObject>& h, bool on) {
-  if (kx::GameObject* go = h.Get()) go->SetActive(on);
-}
 
 void PlaySound(const kx::Handle<kx::GameObject>& h) {
   if (kx::GameObject* go = h.Get())

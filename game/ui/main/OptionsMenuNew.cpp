@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
+#include "game/ui/main/MenuObjects.h"
 #include "game/ui/main/VolumeCheck.h"
 
 namespace Quillon::Vellum {
@@ -28,10 +29,6 @@ void SetLabel(const kx::Handle<kx::GameObject>& h, const char* text) {
   if (!go) return;
   if (auto* t = go->GetComponent<kx::Text>()) t->text = text;
   if (auto* l = go->GetComponent<kx::TextLabel3D>()) l->text = text;
-}
-
-void SetActive(const kx::Handle<kx::GameObject>& h, bool on) {
-  if (kx::GameObject* go = h.Get()) go->SetActive(on);
 }
 
 kx::Slider* SliderOf(const kx::Handle<kx::GameObject>& h) {

@@ -6,8 +6,6 @@
 namespace Korvex::test {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
 class PlayerEdge : public PlayerWorld {
  protected:
   void SetUp() override {

@@ -1,14 +1,12 @@
 #include "tests/game/player/PlayerFixture.h"
 
-#include <cstdlib>
-#include <nlohmann/json.hpp>
+#include "tests/support/Animators.h"
 
 namespace Korvex::test {
 
-std::shared_ptr<kx::AnimatorController> PlayerWorld::QuietGraph() {
-  auto j = nlohmann::json::parse(R"({
-    "name": "quiet-player",
-    "parameters": [
+namespace {
+
+const char* const kPlayerParameters = R"([
       {"name": "Forward", "type": "float"}, {"name": "Strafe", "type": "float"},
       {"name": "IsRun", "type": "bool"}, {"name": "IsAiming", "type": "bool"},
       {"name": "IsJumping", "type": "bool"}, {"name": "IsGrounded", "type": "bool", "default": true},
@@ -17,22 +15,20 @@ std::shared_ptr<kx::AnimatorController> PlayerWorld::QuietGraph() {
       {"name": "ChangeWeapon", "type": "trigger"}, {"name": "Reload", "type": "trigger"},
       {"name": "StandGrenade", "type": "trigger"}, {"name": "ThrowGrenade", "type": "trigger"},
       {"name": "Died", "type": "trigger"}
-    ],
-    "clips": {"still": {"length": 1.0, "loop": true}},
-    "layers": [{"name": "Base", "ikPass": true, "defaultState": "Idle",
-                "states": [{"name": "Idle", "clip": "still"}]}]
-  })");
+    ])";
+
+}  // namespace
+
+std::shared_ptr<kx::AnimatorController> PlayerWorld::QuietGraph() {
   std::string error;
-  auto c = kx::AnimatorController::FromJson(j, error);
+  auto c = kx::test::QuietAnimator("quiet-player", kPlayerParameters, error);
   EXPECT_TRUE(c) << error;
   return c;
 }
 
 std::shared_ptr<kx::AnimatorController> PlayerWorld::ContentGraph() {
-  const char* dir = std::getenv("KORVEX_CONTENT_DIR");
-  std::string path = std::string(dir && *dir ? dir : KX_CONTENT_DIR) + "/animators/player.json";
   std::string error;
-  auto c = kx::AnimatorController::Load(path, error);
+  auto c = kx::test::ContentAnimator("player.json", error);
   EXPECT_TRUE(c) << error;
   return c;
 }

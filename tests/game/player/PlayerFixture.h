@@ -84,6 +84,8 @@ struct EventRecorder {
 
 class PlayerWorld : public kx::test::TestWorld {
  protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+
   void SetUp() override {
     TestWorld::SetUp();
     player = nullptr;

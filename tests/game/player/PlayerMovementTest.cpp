@@ -5,8 +5,6 @@
 namespace Korvex::test {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
 class PlayerMovement : public PlayerWorld {
  protected:
   // A grounded player on the floor.

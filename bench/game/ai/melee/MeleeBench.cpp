@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/animation/AnimationSystem.h"
@@ -16,6 +15,7 @@
 #include "game/ai/melee/BasicAIController.h"
 #include "game/ai/melee/Registration.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Animators.h"
 
 namespace {
 
@@ -30,18 +30,8 @@ struct Anvil : kx::Component {
 };
 
 std::shared_ptr<kx::AnimatorController> QuietGraph() {
-  auto j = nlohmann::json::parse(R"({
-    "name": "quiet-melee",
-    "parameters": [
-      {"name": "isWalking", "type": "bool"}, {"name": "isRunning", "type": "bool"},
-      {"name": "isAttacking", "type": "bool"}, {"name": "isDead", "type": "bool"},
-      {"name": "isDamaged", "type": "trigger"}
-    ],
-    "clips": {"still": {"length": 1.0, "loop": true}},
-    "layers": [{"name": "Base", "defaultState": "Idle", "states": [{"name": "Idle", "clip": "still"}]}]
-  })");
   std::string error;
-  return kx::AnimatorController::FromJson(j, error);
+  return kx::test::QuietAnimator("quiet-melee", kx::test::kMeleeParameters, error);
 }
 
 struct Arena {

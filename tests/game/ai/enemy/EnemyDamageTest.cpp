@@ -14,9 +14,6 @@ namespace {
 
 using Nimbra::Events;
 
-constexpr Vec3 kPost{0.0f, 0.05f, 10.0f};
-constexpr Vec3 kHiddenInTower{-27.0f, 0.05f, -17.0f};
-
 struct Tally {
   int hpChanged = 0, died = 0, killed = 0, headshots = 0;
   void Killed(EnemyBehaviour*) { ++killed; }

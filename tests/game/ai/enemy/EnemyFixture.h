@@ -24,6 +24,13 @@ namespace Korvex::test {
 
 using kx::Vec3;
 
+// Places in the town the soldier tests use. A soldier on Main Street, looking south down it:
+inline constexpr Vec3 kPost{0.0f, 0.05f, 10.0f};
+// Inside the Grey Tower: seen by nobody.
+inline constexpr Vec3 kHiddenInTower{-27.0f, 0.05f, -17.0f};
+// Between two buildings, out of sight of the post (the Brick Apartments stand in the way).
+inline constexpr Vec3 kHiddenAlley{-20.5f, 0.05f, 15.0f};
+
 class TownWithSoldiers : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;

@@ -6,11 +6,8 @@
 namespace Korvex::test {
 namespace {
 
-// A soldier on Main Street, looking south down it; the player is placed relative to it.
-constexpr Vec3 kPost{0.0f, 0.05f, 10.0f};
+// The player is placed relative to the soldier at kPost.
 constexpr float kSouth = 180.0f;
-// Between two buildings, out of sight of the post (the Brick Apartments stand in the way).
-constexpr Vec3 kHiddenAlley{-20.5f, 0.05f, 15.0f};
 constexpr Vec3 kAlleyPost{-4.0f, 0.05f, 15.0f};
 
 TEST_F(TownWithSoldiers, ASoldierWithoutWaypointsStandsIdleAndOneWithThemPatrols) {

@@ -7,10 +7,6 @@
 namespace Korvex::test {
 namespace {
 
-constexpr Vec3 kPost{0.0f, 0.05f, 10.0f};
-constexpr Vec3 kHiddenInTower{-27.0f, 0.05f, -17.0f};
-constexpr Vec3 kHiddenAlley{-20.5f, 0.05f, 15.0f};
-
 class SoldierOnPatrol : public TownWithSoldiers {
  protected:
   EnemyBehaviour* SpawnPatrol() {

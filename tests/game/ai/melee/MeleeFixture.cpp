@@ -1,7 +1,6 @@
 #include "tests/game/ai/melee/MeleeFixture.h"
 
-#include <cstdlib>
-#include <nlohmann/json.hpp>
+#include "tests/support/Animators.h"
 
 namespace Korvex::test {
 
@@ -24,28 +23,15 @@ void MeleeWorld::TearDown() {
 }
 
 std::shared_ptr<kx::AnimatorController> MeleeWorld::ContentGraph() {
-  const char* dir = std::getenv("KORVEX_CONTENT_DIR");
-  std::string path = std::string(dir && *dir ? dir : KX_CONTENT_DIR) + "/animators/melee.json";
   std::string error;
-  auto c = kx::AnimatorController::Load(path, error);
+  auto c = kx::test::ContentAnimator("melee.json", error);
   EXPECT_TRUE(c) << error;
   return c;
 }
 
 std::shared_ptr<kx::AnimatorController> MeleeWorld::QuietGraph() {
-  auto j = nlohmann::json::parse(R"({
-    "name": "quiet-melee",
-    "parameters": [
-      {"name": "isWalking", "type": "bool"}, {"name": "isRunning", "type": "bool"},
-      {"name": "isAttacking", "type": "bool"}, {"name": "isDead", "type": "bool"},
-      {"name": "isDamaged", "type": "trigger"}
-    ],
-    "clips": {"still": {"length": 1.0, "loop": true}},
-    "layers": [{"name": "Base", "ikPass": true, "defaultState": "Idle",
-                "states": [{"name": "Idle", "clip": "still"}]}]
-  })");
   std::string error;
-  auto c = kx::AnimatorController::FromJson(j, error);
+  auto c = kx::test::QuietAnimator("quiet-melee", kx::test::kMeleeParameters, error);
   EXPECT_TRUE(c) << error;
   return c;
 }
