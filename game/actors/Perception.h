@@ -6,6 +6,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 namespace Korvex::Perception {
 
@@ -40,5 +41,46 @@ T* HitCarries(const kx::RaycastHit& hit) {
 
 // Whether the hit collider's object or an ancestor carries a component registered as `typeName`.
 bool HitCarriesType(const kx::RaycastHit& hit, std::string_view typeName);
+
+// What one AI body senses of the player: the sight line from its eye and its sight cone, each
+// worked out at most once a frame, and hearing. The soldier and the zombie both keep one.
+// `Player` needs transform(), IsDrivingVehicle() and GetNoise().
+struct PlayerSenses {
+  FrameCache line, cone;
+  kx::RaycastHit hit;       // the first hit of the last sight line
+  kx::Vec3 eyePos, aimPos;  // where the last sight line started and ended
+
+  // The line from `eye` to the player's position + (0, 1, 0) first meets a collider under the
+  // player, or under a vehicle while the player drives one. No distance limit.
+  template <class Player>
+  bool LineOfSight(int frame, const kx::Transform* eye, const Player* player, uint32_t mask) {
+    if (line.Fresh(frame)) return line.value;
+    line.Store(frame, false);
+    if (!player || !eye) return false;
+    aimPos = player->transform()->Position() + kx::Vec3(0.0f, 1.0f, 0.0f);
+    eyePos = eye->Position();
+    hit = kx::RaycastHit{};
+    if (!FirstHitOnLine(eyePos, aimPos, mask, hit)) return false;
+    line.value =
+        HitCarries<Player>(hit) != nullptr || (player->IsDrivingVehicle() && HitCarriesType(hit, "Vehicle"));
+    return line.value;
+  }
+
+  // The angle between the body's forward direction and the direction to the player is at most
+  // `fov` degrees.
+  template <class Player>
+  bool InCone(int frame, const kx::Transform* body, const Player* player, float fov) {
+    if (cone.Fresh(frame)) return cone.value;
+    bool in = player && InSightCone(body->Position(), body->Forward(), player->transform()->Position(), fov);
+    cone.Store(frame, in);
+    return in;
+  }
+
+  // The player's noise reaches `distance`. Not cached: the noise changes within a frame.
+  template <class Player>
+  static bool Hears(const Player* player, float distance) {
+    return player && Heard(player->GetNoise(), distance);
+  }
+};
 
 }  // namespace Korvex::Perception

@@ -5,6 +5,7 @@
 #include "game/ai/enemy/Registration.h"
 #include "game/ai/melee/Registration.h"
 #include "game/ai/zombie/Registration.h"
+#include "game/ai/zombie/ZombieBehaviour.h"
 #include "game/camera/Registration.h"
 #include "game/grenades/Registration.h"
 #include "game/input/Registration.h"
@@ -59,10 +60,24 @@ nlohmann::json DumpSoldiers(const kx::World& world) {
   }
   return list;
 }
+
+// Every zombie in creation order, as the soldiers.
+nlohmann::json DumpZombies(const kx::World& world) {
+  nlohmann::json list = nlohmann::json::array();
+  for (ZombieBehaviour* z : world.FindObjectsOfType<ZombieBehaviour>()) {
+    list.push_back({{"name", z->gameObject()->Name()},
+                    {"position", Vec(z->transform()->Position())},
+                    {"state", std::string(z->CurrentStateName())},
+                    {"hp", z->GetHP()},
+                    {"alive", z->IsAlive()}});
+  }
+  return list;
+}
 }  // namespace
 
 void DumpGameState(const kx::World& world, nlohmann::json& out) {
   out["soldiers"] = DumpSoldiers(world);
+  out["zombies"] = DumpZombies(world);
   out["isGamePaused"] = GameManager::IsGamePaused();
   out["isGameFinished"] = GameManager::IsGameFinished();
   PlayerBehaviour* player = PlayerBehaviour::GetInstance();
@@ -90,8 +105,7 @@ void DumpGameState(const kx::World& world, nlohmann::json& out) {
     p["weapon"] = nullptr;
   }
   out["player"] = p;
-  // Zombies and scores join the dump with their subsystems.
-  out["zombies"] = 0;
+  // Scores join the dump with their subsystem.
 }
 
 }  // namespace Korvex

@@ -176,36 +176,16 @@ void EnemyBehaviour::ResumeNavMeshAgent() {
 }
 
 bool EnemyBehaviour::IsPlayerNoticedByRaycast() {
-  int frame = kx::Time::FrameCount();
-  if (raycastCache_.Fresh(frame)) return raycastCache_.value;
-  raycastCache_.Store(frame, false);
-  PlayerBehaviour* p = player_.Get();
-  kx::Transform* eye = VisionSettings.VisionPosition.Get();
-  if (!p || !eye) return false;
-  playerPos = p->transform()->Position() + kx::Vec3(0.0f, 1.0f, 0.0f);
-  visionPos = eye->Position();
-  playerRaycastHit = kx::RaycastHit{};
-  if (!Perception::FirstHitOnLine(visionPos, playerPos, VisionSettings.VisionLayers.value, playerRaycastHit))
-    return false;
-  bool noticed = Perception::HitCarries<PlayerBehaviour>(playerRaycastHit) != nullptr ||
-                 (Perception::HitCarriesType(playerRaycastHit, "Vehicle") && p->IsDrivingVehicle());
-  raycastCache_.value = noticed;
-  return noticed;
+  return senses_.LineOfSight(kx::Time::FrameCount(), VisionSettings.VisionPosition.Get(), player_.Get(),
+                             VisionSettings.VisionLayers.value);
 }
 
 bool EnemyBehaviour::IsPlayerInFieldOfView() {
-  int frame = kx::Time::FrameCount();
-  if (fovCache_.Fresh(frame)) return fovCache_.value;
-  PlayerBehaviour* p = player_.Get();
-  bool in = p && Perception::InSightCone(GetPosition(), transform()->Forward(), p->transform()->Position(),
-                                         VisionSettings.fov);
-  fovCache_.Store(frame, in);
-  return in;
+  return senses_.InCone(kx::Time::FrameCount(), transform(), player_.Get(), VisionSettings.fov);
 }
 
 bool EnemyBehaviour::IsPlayerNoiseDetected() const {
-  PlayerBehaviour* p = player_.Get();
-  return p && Perception::Heard(p->GetNoise(), GetDistanceToPlayer());
+  return Perception::PlayerSenses::Hears(player_.Get(), GetDistanceToPlayer());
 }
 
 bool EnemyBehaviour::Perceived() { return IsPlayerInFieldOfView() || IsPlayerNoiseDetected(); }

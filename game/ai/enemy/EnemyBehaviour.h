@@ -160,10 +160,7 @@ class EnemyBehaviour : public Nimbra::Core::Base {
   std::vector<ListenerEntry> onHpChanged, onDied;
   int nextListenerId_ = 1;
 
-  Perception::FrameCache raycastCache_;
-  kx::RaycastHit playerRaycastHit;
-  kx::Vec3 playerPos, visionPos;
-  Perception::FrameCache fovCache_;
+  Perception::PlayerSenses senses_;
   bool subscribed_ = false;
 };
 
@@ -171,12 +168,12 @@ class EnemyBehaviour : public Nimbra::Core::Base {
 class EnemyBehaviourDebugFriend {
  public:
   explicit EnemyBehaviourDebugFriend(const EnemyBehaviour* e) : enemy(e) {}
-  kx::Vec3 GetVisionPos() const { return enemy->visionPos; }
-  kx::Vec3 GetPlayerVisionPos() const { return enemy->playerPos; }
-  const kx::RaycastHit& GetHitPos() const { return enemy->playerRaycastHit; }
+  kx::Vec3 GetVisionPos() const { return enemy->senses_.eyePos; }
+  kx::Vec3 GetPlayerVisionPos() const { return enemy->senses_.aimPos; }
+  const kx::RaycastHit& GetHitPos() const { return enemy->senses_.hit; }
   bool IsAttacking() const;
-  bool IsPlayerRaycastCached(int frame) const { return enemy->raycastCache_.Fresh(frame); }
-  bool IsFovCached(int frame) const { return enemy->fovCache_.Fresh(frame); }
+  bool IsPlayerRaycastCached(int frame) const { return enemy->senses_.line.Fresh(frame); }
+  bool IsFovCached(int frame) const { return enemy->senses_.cone.Fresh(frame); }
 
  private:
   const EnemyBehaviour* enemy;

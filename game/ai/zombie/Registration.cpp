@@ -1,10 +1,53 @@
 #include "game/ai/zombie/Registration.h"
 
 #include "engine/content/ValueKinds.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Graphics.h"
+#include "game/ai/zombie/ZombieBehaviour.h"
+#include "game/ai/zombie/ZombieBehaviourDebug.h"
+#include "game/ai/zombie/ZombieDamagable.h"
+#include "game/ai/zombie/ZombieHealthBar.h"
+#include "game/ai/zombie/ZombieRadarableObject.h"
+#include "game/projectiles/BulletReceivers.h"
+#include "game/projectiles/PlayerBullet.h"
 
 namespace Korvex {
 
-// Each component of this folder is named here, beside its code, as it lands.
-void RegisterZombieTypes(kx::content::Registry&) {}
+void RegisterZombieTypes(kx::content::Registry& r) {
+  r.Record<Waypoint>("Korvex.Waypoint")
+      .Field("Destination", &Waypoint::Destination)
+      .Field("WaitTime", &Waypoint::WaitTime);
+
+  using Z = ZombieBehaviour;
+  r.Component<Z>("Korvex.ZombieBehaviour", "Nimbra.Core.Base")
+      .Field("fov", &Z::fov)
+      .Field("playerDetectionRadius", &Z::playerDetectionRadius)
+      .Field("visionPosition", &Z::visionPosition)
+      .Field("visionLayers", &Z::visionLayers)
+      .Field("damage", &Z::damage)
+      .Field("AttackSphereRadius", &Z::AttackSphereRadius)
+      .Field("AttackSphereOffset", &Z::AttackSphereOffset)
+      .Field("waypoints", &Z::waypoints)
+      .Field("bloodEffect", &Z::bloodEffect)
+      .Field("dieTime", &Z::dieTime)
+      .Field("hp", &Z::hp)
+      .Operation("OnAttack", &Z::OnAttack)
+      .Operation("OnVehicleCollision", &Z::OnVehicleCollision)
+      .Operation("OnPlayerDied", &Z::OnPlayerDied);
+
+  r.Component<ZombieDamagable>("Korvex.ZombieDamagable", "Nimbra.Core.Base")
+      .Field("_damageMultiplier", &ZombieDamagable::_damageMultiplier);
+  r.Component<ZombieDamagableHead>("Korvex.ZombieDamagableHead", "Korvex.ZombieDamagable");
+  r.Component<ZombieHealthBar>("Korvex.ZombieHealthBar", "Nimbra.Core.Base")
+      .Field("holder", &ZombieHealthBar::holder)
+      .Field("fillImage", &ZombieHealthBar::fillImage);
+  r.Component<ZombieRadarableObject>("Korvex.ZombieRadarableObject", "Korvex.UI.RadarableObject");
+  r.Component<ZombieBehaviourDebug>("Korvex.ZombieBehaviourDebug", "Nimbra.Core.Base");
+
+  // Player bullets reach the zombies through their hit zones, heads included.
+  BulletReceivers::zombieDamagable =
+      BulletReceivers::Calls<ZombieDamagable, PlayerBullet>(&ZombieDamagable::OnBulletHit);
+}
 
 }  // namespace Korvex

@@ -1,0 +1,216 @@
+#include "game/ai/zombie/ZombieBehaviour.h"
+
+#include <algorithm>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
+#include "game/actors/CapsuleMotion.h"
+#include "game/ai/zombie/ZombieStates.h"
+#include "game/core/Events.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/projectiles/PlayerBullet.h"
+
+namespace Korvex {
+
+using Nimbra::Events;
+
+const int ZombieBehaviour::WalkHash = kx::Animator::StringToHash("Walk");
+const int ZombieBehaviour::RunHash = kx::Animator::StringToHash("Run");
+const int ZombieBehaviour::AttackHash = kx::Animator::StringToHash("Attack");
+const int ZombieBehaviour::DeathHash = kx::Animator::StringToHash("Death");
+
+ZombieBehaviour::ZombieBehaviour() = default;
+ZombieBehaviour::~ZombieBehaviour() = default;
+
+bool ZombieBehaviour::IsAlive() const { return !deathState || currentState != deathState.get(); }
+
+std::string_view ZombieBehaviour::CurrentStateName() const {
+  return currentState ? currentState->Name() : std::string_view("none");
+}
+
+float ZombieBehaviour::GetDistanceToPlayer() const {
+  PlayerBehaviour* p = player_.Get();
+  if (!p) return kx::Mathf::Infinity;
+  return kx::Vec3::Distance(GetPosition(), p->transform()->Position());
+}
+
+kx::Vec3 ZombieBehaviour::AttackSphereCentre() const {
+  return GetPosition() + transform()->Rotation() * AttackSphereOffset;
+}
+
+int ZombieBehaviour::AddHpChanged(Listener fn) {
+  onHpChanged.push_back({nextListenerId_, std::move(fn)});
+  return nextListenerId_++;
+}
+void ZombieBehaviour::RemoveHpChanged(int id) {
+  std::erase_if(onHpChanged, [id](const ListenerEntry& e) { return e.id == id; });
+}
+int ZombieBehaviour::AddDied(Listener fn) {
+  onDied.push_back({nextListenerId_, std::move(fn)});
+  return nextListenerId_++;
+}
+void ZombieBehaviour::RemoveDied(int id) {
+  std::erase_if(onDied, [id](const ListenerEntry& e) { return e.id == id; });
+}
+void ZombieBehaviour::NotifyDied() {
+  auto copy = onDied;
+  for (auto& e : copy) e.fn();
+}
+
+void ZombieBehaviour::Awake() {
+  // The states exist from creation, so a grenade or a bullet before the first frame finds them.
+  idleState = std::make_unique<IdleState>(this);
+  patrolState = std::make_unique<PatrolState>(this);
+  searchState = std::make_unique<SearchState>(this);
+  chaseState = std::make_unique<ChaseState>(this);
+  attackState = std::make_unique<AttackState>(this);
+  deathState = std::make_unique<DeathState>(this);
+  playerDiedState = std::make_unique<PlayerDiedState>(this);
+  Events::PlayerDied.Subscribe(this, &ZombieBehaviour::OnPlayerDied);
+  subscribed_ = true;
+}
+
+void ZombieBehaviour::Start() {
+  animator = GetComponent<kx::Animator>();
+  characterController = GetComponent<kx::CharacterController>();
+  navmeshAgent = GetComponent<kx::NavMeshAgent>();
+  player_ = PlayerBehaviour::GetInstance();
+  if (kx::Animator* a = animator.Get()) a->applyRootMotion = false;
+  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->autoBraking = false;
+  if (!currentState) InitializeStartState();
+  Events::ZombieCreated.Call(this);
+}
+
+void ZombieBehaviour::OnDestroy() {
+  if (subscribed_) Events::PlayerDied.Unsubscribe(this, &ZombieBehaviour::OnPlayerDied);
+  subscribed_ = false;
+  Base::OnDestroy();
+}
+
+void ZombieBehaviour::InitializeStartState() {
+  currentState = HasWaypoints() ? static_cast<ZombieBehaviourState*>(patrolState.get())
+                                : static_cast<ZombieBehaviourState*>(idleState.get());
+  currentState->OnEnter();
+}
+
+void ZombieBehaviour::ChangeState(ZombieBehaviourState* state) {
+  if (!state || state == currentState) return;
+  if (currentState) currentState->OnExit();
+  currentState = state;
+  state->OnEnter();
+}
+
+void ZombieBehaviour::OnPlayerDied() {
+  if (IsAlive()) ChangeState(playerDiedState.get());
+}
+
+void ZombieBehaviour::Update() {
+  if (currentState) currentState->OnUpdate();
+  CapsuleMotion::ApplyGravity(characterController.Get(), kx::Physics::Gravity().y, kx::Time::DeltaTime());
+}
+
+void ZombieBehaviour::LookAtLerp(kx::Vec3 lookAt, float lerp) {
+  kx::Transform* t = transform();
+  kx::Vec3 dir = lookAt - t->Position();
+  if (dir.SqrMagnitude() < 1e-8f) return;
+  kx::Quat q0 = t->Rotation();
+  kx::Quat q1 = kx::Quat::LookRotation(dir);
+  t->SetRotation(kx::Quat::Lerp(q0, q1, kx::Time::DeltaTime() * lerp));
+}
+
+void ZombieBehaviour::StopNavMeshAgent() {
+  if (kx::NavMeshAgent* n = navmeshAgent.Get()) {
+    n->isStopped = true;
+    n->SetVelocity(kx::Vec3::Zero());
+  }
+}
+
+void ZombieBehaviour::ResumeNavMeshAgent() {
+  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->isStopped = false;
+}
+
+void ZombieBehaviour::SetAnimatorBool(int id, bool value) {
+  if (kx::Animator* a = animator.Get()) a->SetBool(id, value);
+}
+
+bool ZombieBehaviour::IsPlayerNoticedByRaycast() {
+  return senses_.LineOfSight(kx::Time::FrameCount(), visionPosition.Get(), player_.Get(), visionLayers.value);
+}
+
+bool ZombieBehaviour::IsPlayerInFieldOfView() {
+  return senses_.InCone(kx::Time::FrameCount(), transform(), player_.Get(), fov);
+}
+
+bool ZombieBehaviour::IsPlayerNoiseDetected() const {
+  return Perception::PlayerSenses::Hears(player_.Get(), GetDistanceToPlayer());
+}
+
+bool ZombieBehaviour::Perceived() { return IsPlayerInFieldOfView() || IsPlayerNoiseDetected(); }
+
+bool ZombieBehaviour::CanChangeStateToSearch() {
+  return !IsPlayerNoticedByRaycast() && IsPlayerNoiseDetected();
+}
+
+bool ZombieBehaviour::CanChangeStateToChase() {
+  return Perceived() && IsPlayerNoticedByRaycast() && GetDistanceToPlayer() >= OuterAttackRadius &&
+         GetDistanceToPlayer() <= playerDetectionRadius;
+}
+
+bool ZombieBehaviour::CanChangeStateToAttack() {
+  return Perceived() && IsPlayerNoticedByRaycast() && GetDistanceToPlayer() <= InnerAttackRadius;
+}
+
+void ZombieBehaviour::OnAttack() {
+  static const uint32_t playerLayer = 1u << kx::Layers::NameToLayer("Player");
+  kx::Physics::OverlapSphere(AttackSphereCentre(), AttackSphereRadius, playerLayer, overlaps_);
+  // The player's body may sit on a child of the player; a collider on the layer with no player
+  // above it is not a player and takes no blow.
+  for (kx::Collider* c : overlaps_) {
+    kx::GameObject* go = c ? c->gameObject() : nullptr;
+    if (PlayerBehaviour* p = go ? go->GetComponentInParent<PlayerBehaviour>() : nullptr) {
+      p->OnZombieHit(this);
+      break;
+    }
+  }
+  overlaps_.clear();
+}
+
+void ZombieBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) {
+  if (!bullet) return;
+  OnBulletHit(bullet->damage * damageMultiplier, bullet->transform()->Position());
+}
+
+void ZombieBehaviour::OnBulletHit(float amount, kx::Vec3 at) {
+  if (!IsAlive()) return;
+  hp -= amount;
+  auto copy = onHpChanged;
+  for (auto& e : copy) e.fn();
+  if (kx::ParticleSystem* blood = bloodEffect.Get()) {
+    blood->transform()->SetPosition(at);
+    blood->Stop();
+    blood->Play();
+  }
+  if (hp <= 0.0f) ChangeState(deathState.get());
+}
+
+void ZombieBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(deathState.get()); }
+
+void ZombieBehaviour::OnVehicleCollision() {
+  PlayerBehaviour* p = player_.Get();
+  if (p && p->IsDrivingVehicle()) ChangeState(deathState.get());
+}
+
+void ZombieBehaviour::OnValidate() {
+  playerDetectionRadius = std::max(playerDetectionRadius, 0.0f);
+  dieTime = std::max(dieTime, 0.0f);
+}
+
+bool ZombieBehaviourDebugFriend::IsAttacking() const {
+  return zombie->currentState && zombie->currentState == zombie->attackState.get();
+}
+
+}  // namespace Korvex

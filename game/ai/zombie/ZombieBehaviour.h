@@ -1,0 +1,197 @@
+#pragma once
+// A zombie: the soldier's senses with shorter reach, hit points, a patrol route and a state
+// machine of seven states that walk, run and strike. The blow is dealt by the attack animation,
+// which calls OnAttack at the moment the arms come down.
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/Registry.h"
+#include "engine/core/Handle.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "game/actors/Perception.h"
+#include "game/core/Base.h"
+
+namespace kx {
+class Animator;
+class CharacterController;
+class NavMeshAgent;
+class ParticleSystem;
+class Transform;
+}  // namespace kx
+
+namespace Korvex {
+
+class PlayerBehaviour;
+class PlayerBullet;
+class ZombieBehaviour;
+
+struct Waypoint {
+  kx::Handle<kx::Transform> Destination;
+  float WaitTime = 0.0f;  // seconds to stand at this point before walking on
+};
+
+class ZombieBehaviourState {
+ public:
+  explicit ZombieBehaviourState(ZombieBehaviour* owner) : host(owner) {}
+  virtual ~ZombieBehaviourState() = default;
+  virtual void OnEnter() {}
+  virtual void OnExit() {}
+  virtual void OnUpdate() {}
+  // The state's class name, for the state dump.
+  virtual std::string_view Name() const = 0;
+
+ protected:
+  ZombieBehaviour* host;
+};
+
+class ZombieBehaviour : public Nimbra::Core::Base {
+ public:
+  class IdleState;
+  class PatrolState;
+  class SearchState;
+  class ChaseState;
+  class AttackState;
+  class DeathState;
+  class PlayerDiedState;
+
+  static constexpr float MaxWalkSpeed = 2.0f;
+  static constexpr float MaxRunSpeed = 3.0f;
+  static constexpr float InnerAttackRadius = 1.0f;
+  static constexpr float OuterAttackRadius = 2.0f;
+
+  // Animator parameter ids, worked out once from their names.
+  static const int WalkHash;
+  static const int RunHash;
+  static const int AttackHash;
+  static const int DeathHash;
+
+  ZombieBehaviour();
+  ~ZombieBehaviour() override;
+  std::string_view TypeName() const override { return "ZombieBehaviour"; }
+
+  float fov = 60.0f;  // half-angle of the sight cone, degrees
+  float playerDetectionRadius = 75.0f;
+  kx::Handle<kx::Transform> visionPosition;
+  kx::LayerMask visionLayers{1u};
+  float damage = 5.0f;
+  float AttackSphereRadius = 0.3f;
+  kx::Vec3 AttackSphereOffset{0.0f, 1.0f, 1.0f};  // in the zombie's own frame
+  std::vector<Waypoint> waypoints;
+  kx::Handle<kx::ParticleSystem> bloodEffect;
+  float dieTime = 20.0f;
+  float hp = 100.0f;
+
+  // Queries.
+  float GetHP() const { return hp; }
+  bool IsAlive() const;
+  bool HasWaypoints() const { return !waypoints.empty(); }
+  float GetDistanceToPlayer() const;
+  PlayerBehaviour* Player() const { return player_.Get(); }
+  ZombieBehaviourState* CurrentState() const { return currentState; }
+  std::string_view CurrentStateName() const;
+  kx::CharacterController* Controller() const { return characterController.Get(); }
+  kx::Animator* GetAnimator() const { return animator.Get(); }
+  kx::NavMeshAgent* Agent() const { return navmeshAgent.Get(); }
+  // Where the blow's sphere sits now.
+  kx::Vec3 AttackSphereCentre() const;
+
+  // Hit point and death notices (the health bar listens).
+  using Listener = std::function<void()>;
+  int AddHpChanged(Listener fn);
+  void RemoveHpChanged(int id);
+  int AddDied(Listener fn);
+  void RemoveDied(int id);
+  void NotifyDied();
+
+  // Damage entry points: a player bullet through a hit zone, a grenade's blast (kills outright),
+  // a vehicle running it over (kills while the player drives).
+  void OnBulletHit(PlayerBullet* bullet, float damageMultiplier);
+  void OnBulletHit(float damage, kx::Vec3 at);
+  void OnGrenadeHit(kx::Component* grenade);
+  void OnVehicleCollision();
+
+  // The blow, called by the attack animation: one hit on a player inside the attack sphere.
+  void OnAttack();
+
+  // State machine.
+  void ChangeState(ZombieBehaviourState* state);
+  void InitializeStartState();
+  IdleState* Idle() const { return idleState.get(); }
+  PatrolState* Patrol() const { return patrolState.get(); }
+  SearchState* Search() const { return searchState.get(); }
+  ChaseState* Chase() const { return chaseState.get(); }
+  AttackState* Attack() const { return attackState.get(); }
+  DeathState* Death() const { return deathState.get(); }
+  PlayerDiedState* PlayerDied() const { return playerDiedState.get(); }
+
+  // Moves the states make.
+  void LookAtLerp(kx::Vec3 lookAt, float lerp);
+  void StopNavMeshAgent();
+  void ResumeNavMeshAgent();
+  void SetAnimatorBool(int id, bool value);
+
+  // Perception.
+  bool IsPlayerNoticedByRaycast();
+  bool IsPlayerNoiseDetected() const;
+  bool IsPlayerInFieldOfView();
+  bool CanChangeStateToSearch();
+  bool CanChangeStateToChase();
+  bool CanChangeStateToAttack();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnValidate() override;
+
+  void OnPlayerDied();
+
+ private:
+  friend class ZombieBehaviourDebugFriend;
+  bool Perceived();
+
+  kx::Handle<kx::CharacterController> characterController;
+  kx::Handle<kx::Animator> animator;
+  kx::Handle<kx::NavMeshAgent> navmeshAgent;
+  kx::Handle<PlayerBehaviour> player_;
+
+  ZombieBehaviourState* currentState = nullptr;
+  std::unique_ptr<IdleState> idleState;
+  std::unique_ptr<PatrolState> patrolState;
+  std::unique_ptr<SearchState> searchState;
+  std::unique_ptr<ChaseState> chaseState;
+  std::unique_ptr<AttackState> attackState;
+  std::unique_ptr<DeathState> deathState;
+  std::unique_ptr<PlayerDiedState> playerDiedState;
+
+  struct ListenerEntry {
+    int id;
+    Listener fn;
+  };
+  std::vector<ListenerEntry> onHpChanged, onDied;
+  int nextListenerId_ = 1;
+
+  Perception::PlayerSenses senses_;
+  std::vector<kx::Collider*> overlaps_;  // reused by every blow
+  bool subscribed_ = false;
+};
+
+// A read-only view of one zombie's sight for debug drawing.
+class ZombieBehaviourDebugFriend {
+ public:
+  explicit ZombieBehaviourDebugFriend(const ZombieBehaviour* z) : zombie(z) {}
+  kx::Vec3 GetVisionPos() const { return zombie->senses_.eyePos; }
+  kx::Vec3 GetPlayerVisionPos() const { return zombie->senses_.aimPos; }
+  const kx::RaycastHit& GetHitPos() const { return zombie->senses_.hit; }
+  bool IsAttacking() const;
+  bool IsPlayerRaycastCached(int frame) const { return zombie->senses_.line.Fresh(frame); }
+  bool IsFovCached(int frame) const { return zombie->senses_.cone.Fresh(frame); }
+
+ private:
+  const ZombieBehaviour* zombie;
+};
+
+}  // namespace Korvex

@@ -1,0 +1,235 @@
+#include "game/ai/zombie/ZombieStates.h"
+
+#include <string>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/core/Events.h"
+#include "game/player/PlayerBehaviour.h"
+
+namespace Korvex {
+
+using Nimbra::Events;
+using Z = ZombieBehaviour;
+
+namespace {
+
+void SetSpeed(Z* host, float speed) {
+  if (kx::NavMeshAgent* n = host->Agent()) n->speed = speed;
+}
+
+void FaceThePath(Z* host) {
+  if (kx::NavMeshAgent* n = host->Agent()) host->LookAtLerp(n->steeringTarget(), 5.0f);
+}
+
+void SetAgentDestination(Z* host, kx::Vec3 target) {
+  if (kx::NavMeshAgent* n = host->Agent(); n && n->isActiveAndEnabled()) n->SetDestination(target);
+}
+
+kx::Vec3 PlayerPosition(Z* host) {
+  PlayerBehaviour* p = host->Player();
+  return p ? p->transform()->Position() : host->GetPosition();
+}
+
+}  // namespace
+
+// Idle
+
+void Z::IdleState::OnEnter() {
+  host->StopNavMeshAgent();
+  host->SetAnimatorBool(RunHash, false);
+  host->SetAnimatorBool(WalkHash, false);
+}
+
+void Z::IdleState::OnUpdate() {
+  if (host->CanChangeStateToSearch())
+    host->ChangeState(host->Search());
+  else if (host->CanChangeStateToChase())
+    host->ChangeState(host->Chase());
+  else if (host->CanChangeStateToAttack())
+    host->ChangeState(host->Attack());
+}
+
+// Patrol
+
+void Z::PatrolState::OnEnter() {
+  SetSpeed(host, MaxWalkSpeed);
+  UpdateDestination(destinationIndex);
+  Move();
+}
+
+void Z::PatrolState::UpdateDestination(int index) {
+  const auto& points = host->waypoints;
+  if (index < 0 || index >= static_cast<int>(points.size())) return;
+  kx::Transform* d = points[static_cast<size_t>(index)].Destination.Get();
+  if (!d) {
+    kx::Log::Error("ZombieBehaviour: waypoint " + std::to_string(index) + " of " +
+                   host->gameObject()->Name() + " has no Destination.");
+    return;
+  }
+  SetAgentDestination(host, d->Position());
+}
+
+void Z::PatrolState::Move() {
+  host->ResumeNavMeshAgent();
+  host->SetAnimatorBool(WalkHash, true);
+}
+
+void Z::PatrolState::Stop() {
+  host->StopNavMeshAgent();
+  host->SetAnimatorBool(WalkHash, false);
+}
+
+void Z::PatrolState::MoveAfterTime(float time) {
+  host->Sequence({host->Delay(time), host->OnFinish([this] { Move(); })}).SetId(WaitSequenceID);
+}
+
+bool Z::PatrolState::IsNearDestination() const {
+  kx::NavMeshAgent* n = host->Agent();
+  return n && kx::Vec3::Distance(n->destination(), host->GetPosition()) < MinStopDistance;
+}
+
+void Z::PatrolState::OnUpdate() {
+  FaceThePath(host);
+  if (host->CanChangeStateToAttack()) {
+    host->ChangeState(host->Attack());
+  } else if (host->CanChangeStateToChase()) {
+    host->ChangeState(host->Chase());
+  } else if (host->CanChangeStateToSearch()) {
+    host->ChangeState(host->Search());
+  } else if (IsNearDestination()) {
+    const auto& points = host->waypoints;
+    if (points.empty()) return;
+    float w = points[static_cast<size_t>(destinationIndex) % points.size()].WaitTime;
+    destinationIndex = (destinationIndex + 1) % static_cast<int>(points.size());
+    Stop();
+    UpdateDestination(destinationIndex);
+    MoveAfterTime(w);
+  }
+}
+
+void Z::PatrolState::OnExit() {
+  host->SetAnimatorBool(WalkHash, false);
+  host->KillSequence(WaitSequenceID, false);
+}
+
+// Search
+
+void Z::SearchState::OnEnter() {
+  SetSpeed(host, MaxRunSpeed);
+  host->ResumeNavMeshAgent();
+  host->SetAnimatorBool(RunHash, true);
+  RecalculateDestination();
+  expiredTimeToAttackState = timeToStop;
+}
+
+void Z::SearchState::RecalculateDestination() {
+  playerPosition = PlayerPosition(host);
+  SetAgentDestination(host, playerPosition);
+}
+
+bool Z::SearchState::CanChangeStateToIdle() {
+  return kx::Vec3::Distance(playerPosition, host->GetPosition()) <= stopDistance &&
+         (!host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() >= host->playerDetectionRadius);
+}
+
+bool Z::SearchState::CanChangeStateToAttack() {
+  if (host->CanChangeStateToAttack())
+    expiredTimeToAttackState -= kx::Time::DeltaTime();
+  else
+    expiredTimeToAttackState = timeToStop;
+  return expiredTimeToAttackState < 0.0f;
+}
+
+bool Z::SearchState::IsNeedRecalculation() {
+  return host->IsPlayerNoiseDetected() && !host->IsPlayerNoticedByRaycast();
+}
+
+void Z::SearchState::OnUpdate() {
+  FaceThePath(host);
+  if (CanChangeStateToIdle())
+    host->ChangeState(host->Idle());
+  else if (CanChangeStateToAttack())
+    host->ChangeState(host->Attack());
+  else if (host->CanChangeStateToChase())
+    host->ChangeState(host->Chase());
+  else if (IsNeedRecalculation())
+    RecalculateDestination();
+}
+
+void Z::SearchState::OnExit() { host->SetAnimatorBool(RunHash, false); }
+
+// Chase
+
+void Z::ChaseState::OnEnter() {
+  SetSpeed(host, MaxRunSpeed);
+  host->SetAnimatorBool(RunHash, true);
+  host->ResumeNavMeshAgent();
+  UpdateDestination();
+}
+
+void Z::ChaseState::UpdateDestination() { SetAgentDestination(host, PlayerPosition(host)); }
+
+bool Z::ChaseState::IsPlayerLost() {
+  return !host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() > host->playerDetectionRadius;
+}
+
+void Z::ChaseState::OnUpdate() {
+  FaceThePath(host);
+  if (host->CanChangeStateToAttack())
+    host->ChangeState(host->Attack());
+  else if (IsPlayerLost())
+    host->ChangeState(host->Search());
+  else if (kx::Time::FrameCount() % 4 == 0)
+    UpdateDestination();
+}
+
+void Z::ChaseState::OnExit() { host->SetAnimatorBool(RunHash, false); }
+
+// Attack: the zombie stands still while its attack animation plays and calls OnAttack.
+
+void Z::AttackState::OnEnter() {
+  host->SetAnimatorBool(AttackHash, true);
+  host->StopNavMeshAgent();
+}
+
+void Z::AttackState::OnUpdate() {
+  if (host->CanChangeStateToChase())
+    host->ChangeState(host->Chase());
+  else if (!host->IsPlayerNoticedByRaycast())
+    host->ChangeState(host->Search());
+}
+
+void Z::AttackState::OnExit() { host->SetAnimatorBool(AttackHash, false); }
+
+// Death
+
+void Z::DeathState::OnEnter() {
+  kx::GameObject* go = host->gameObject();
+  kx::World* world = go->world();
+  if (kx::CharacterController* cc = host->Controller()) cc->SetEnabled(false);
+  if (kx::NavMeshAgent* n = host->Agent()) n->SetEnabled(false);
+  if (kx::Animator* a = host->GetAnimator()) a->SetTrigger(DeathHash);
+  host->NotifyDied();
+  Events::ZobmieKilled.Call(host);
+  if (kx::ParticleSystem* blood = host->bloodEffect.Get())
+    world->Destroy(blood->gameObject(), blood->main.duration);
+  world->Destroy(go, host->dieTime);
+}
+
+// Player died
+
+void Z::PlayerDiedState::OnEnter() {
+  host->StopNavMeshAgent();
+  host->SetAnimatorBool(WalkHash, false);
+  host->SetAnimatorBool(RunHash, false);
+  host->SetAnimatorBool(AttackHash, false);
+}
+
+}  // namespace Korvex
