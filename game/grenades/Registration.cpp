@@ -6,6 +6,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Graphics.h"
 #include "game/ai/enemy/EnemyBehaviour.h"
+#include "game/ai/zombie/ZombieBehaviour.h"
 #include "game/grenades/AbstractGrenade.h"
 #include "game/grenades/GrenadeReceivers.h"
 #include "game/grenades/PlayerGrenade.h"
@@ -29,11 +30,12 @@ void RegisterGrenadeTypes(kx::content::Registry& r) {
       .Field("landingRing", &PlayerGrenadeProjectile::landingRing)
       .Field("ringRadius", &PlayerGrenadeProjectile::ringRadius);
 
-  // The blast reaches a soldier through its death switch and the player through its entry point.
-  // Zombies (ZombieBehaviour::OnGrenadeHit) and vehicles (VehicleHP::Explode) join here when their
-  // folders provide them: GrenadeReceivers::zombie and GrenadeReceivers::vehicle.
+  // The blast reaches a soldier through its death switch, the player and zombies through their
+  // entry points. Vehicles join here when their folder provides VehicleHP:
+  //   GrenadeReceivers::vehicle = GrenadeReceivers::Calls(&VehicleHP::Explode);
   GrenadeReceivers::enemy = GrenadeReceivers::Calls(&EnemyBehaviour::OnGrenadeHit);
   GrenadeReceivers::player = GrenadeReceivers::Calls(&PlayerBehaviour::OnGrenadeHit);
+  GrenadeReceivers::zombie = GrenadeReceivers::Calls(&ZombieBehaviour::OnGrenadeHit);
 }
 
 }  // namespace Korvex
