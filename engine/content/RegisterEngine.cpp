@@ -9,6 +9,7 @@ void RegisterEngineTypes(Registry& r) {
   RegisterUiTypes(r);
   RegisterAnimationTypes(r);
   RegisterNavTypes(r);
+  RegisterFirstPersonTypes(r);
 }
 
 }  // namespace kx::content

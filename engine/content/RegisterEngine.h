@@ -14,5 +14,6 @@ void RegisterAudioTypes(Registry& r);
 void RegisterUiTypes(Registry& r);
 void RegisterAnimationTypes(Registry& r);
 void RegisterNavTypes(Registry& r);
+void RegisterFirstPersonTypes(Registry& r);
 
 }  // namespace kx::content

@@ -176,7 +176,7 @@ void PhysicsWorld::Impl::BuildBody(Rigidbody* b) {
   ApplyBodyMaterial(b);
   if (!b->IsKinematic()) {
     body->setLinearVelocity(v);
-    body->setAngularVelocity(w);
+    body->setAngularVelocity(b->freezeRotation ? btVector3(0, 0, 0) : w);
   }
   int bf = body->getFlags();
   body->setFlags(b->UseGravity() ? (bf & ~BT_DISABLE_WORLD_GRAVITY) : (bf | BT_DISABLE_WORLD_GRAVITY));

@@ -53,12 +53,29 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
   for (Rigidbody* b : m.bodies) {
     BodyState& st = PhysicsAccess::State(b);
     if (!st.vehicle) continue;
+    // The first wheel's sub-step settings hold for the whole vehicle: slow cars take more, shorter
+    // wheel passes, which keeps their friction from jittering.
+    const WheelCollider* first = st.wheels.front();
+    float speed = st.body->getLinearVelocity().length();
+    int passes = speed < first->substepThreshold_ ? first->stepsBelow_ : first->stepsAbove_;
+    passes = std::clamp(passes, 1, 32);
+    float h = dt / static_cast<float>(passes);
     for (int i = 0; i < static_cast<int>(st.wheels.size()); ++i) {
       WheelCollider* wc = st.wheels[static_cast<size_t>(i)];
       float r = std::max(wc->radius, 0.01f);
-      st.vehicle->applyEngineForce(wc->motorTorque / r, i);
-      st.vehicle->setBrake(std::max(wc->brakeTorque, 0.0f) / r * dt, i);
+      // Brake torque works against motor torque: a brake at least as strong holds the wheel, a
+      // weaker one takes its share off the drive (the raycast vehicle alone lets any drive win).
+      float brake = std::max(wc->brakeTorque, 0.0f);
+      float motor = wc->motorTorque;
+      float drive = std::fabs(motor) > brake ? motor - std::copysign(brake, motor) : 0.0f;
+      st.vehicle->applyEngineForce(drive / r, i);
+      // An undriven wheel also meets rolling resistance, in proportion to the load it carries, so a
+      // pushed car rolls to a stop instead of coasting for ever.
+      float load = st.vehicle->getWheelInfo(i).m_wheelsSuspensionForce;
+      float rolling = std::max(wc->rollingResistance, 0.0f) * std::max(load, 0.0f) * h;
+      st.vehicle->setBrake(drive == 0.0f ? std::max(brake / r * h, rolling) : 0.0f, i);
       st.vehicle->setSteeringValue(wc->steerAngle * Mathf::Deg2Rad, i);
+      wc->lastPasses_ = passes;
     }
     if (!b->isActiveAndEnabled() || !st.inWorld) continue;
     st.body->activate(true);
@@ -67,7 +84,7 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
     // creeping, and a parked car does not read g * dt upwards after the step.
     btVector3 fall = st.body->getGravity() * dt;
     st.body->setLinearVelocity(st.body->getLinearVelocity() + fall);
-    st.vehicle->updateVehicle(dt);
+    for (int pass = 0; pass < passes; ++pass) st.vehicle->updateVehicle(h);
     st.body->setLinearVelocity(st.body->getLinearVelocity() - fall);
   }
 
@@ -97,7 +114,8 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
     t->SetPosition(FromBt(pose.getOrigin()));
     t->SetRotation(FromBt(pose.getRotation()).Normalized());
   }
-  for (const auto& [key, b] : m.writeOrder) PhysicsAccess::State(b).writtenVersion = b->transform()->Version();
+  for (const auto& [key, b] : m.writeOrder)
+    PhysicsAccess::State(b).writtenVersion = b->transform()->Version();
   for (Rigidbody* b : m.bodies) {
     BodyState& st = PhysicsAccess::State(b);
     if (!st.vehicle) continue;
@@ -106,7 +124,8 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
       const btWheelInfo& info = st.vehicle->getWheelInfo(i);
       wc->grounded_ = info.m_raycastInfo.m_isInContact;  // read first: the pose update clears it
       st.vehicle->updateWheelTransform(i, false);
-      wc->rpm_ = dt > 0.0f ? info.m_deltaRotation / dt * 60.0f / (2.0f * Mathf::PI) : 0.0f;
+      float pass = dt / static_cast<float>(std::max(wc->lastPasses_, 1));
+      wc->rpm_ = dt > 0.0f ? info.m_deltaRotation / pass * 60.0f / (2.0f * Mathf::PI) : 0.0f;
       wc->posePosition_ = FromBt(info.m_worldTransform.getOrigin());
       wc->poseRotation_ = FromBt(info.m_worldTransform.getRotation()).Normalized();
       wc->poseValid_ = true;

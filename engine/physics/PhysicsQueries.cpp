@@ -77,33 +77,30 @@ struct QueryFilter {
 
 int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  QueryFilter filter;
-  Collider* collider = nullptr;
-  ClosestRay(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.ObjectPasses(proxy); }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    if (r.m_hitFraction <= kStartInside) return m_closestHitFraction;
-    Collider* c = filter.Resolve(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
-    if (!c) return m_closestHitFraction;
-    collider = c;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-  }
-};
+const btCollisionObject* HitObject(const btCollisionWorld::LocalRayResult& r) { return r.m_collisionObject; }
+const btCollisionObject* HitObject(const btCollisionWorld::LocalConvexResult& r) {
+  return r.m_hitCollisionObject;
+}
 
-struct ClosestConvex : btCollisionWorld::ClosestConvexResultCallback {
+// The nearest hit that passes the filter, for a ray or a sweep: hits that start inside a collider
+// are skipped, as are colliders the filter refuses.
+template <class Base, class Result>
+struct Closest : Base {
   QueryFilter filter;
   Collider* collider = nullptr;
-  ClosestConvex(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
+  Closest(const btVector3& a, const btVector3& b) : Base(a, b) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.ObjectPasses(proxy); }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    if (r.m_hitFraction <= kStartInside) return m_closestHitFraction;
-    Collider* c = filter.Resolve(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
-    if (!c) return m_closestHitFraction;
+  btScalar addSingleResult(Result& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction <= kStartInside) return this->m_closestHitFraction;
+    Collider* c = filter.Resolve(HitObject(r), ChildIndex(r.m_localShapeInfo));
+    if (!c) return this->m_closestHitFraction;
     collider = c;
-    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    return Base::addSingleResult(r, normalInWorldSpace);
   }
 };
+using ClosestRay = Closest<btCollisionWorld::ClosestRayResultCallback, btCollisionWorld::LocalRayResult>;
+using ClosestConvex =
+    Closest<btCollisionWorld::ClosestConvexResultCallback, btCollisionWorld::LocalConvexResult>;
 
 // Keeps the nearest hit per collider.
 // The hit record of a collider at `fraction` along a query of `length`; normals are unit length.

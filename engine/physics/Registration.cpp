@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Terrain.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace kx::content {
 
@@ -19,6 +20,7 @@ void RegisterPhysicsTypes(Registry& r) {
       .Field("size", &BoxCollider::size);
   r.Component<SphereCollider>("SphereCollider", "Collider").Field("radius", &SphereCollider::radius);
   r.Component<CapsuleCollider>("CapsuleCollider", "Collider")
+      .Field("center", &CapsuleCollider::center)
       .Field("radius", &CapsuleCollider::radius)
       .Field("height", &CapsuleCollider::height)
       .Field("direction", &CapsuleCollider::direction);
@@ -42,6 +44,19 @@ void RegisterPhysicsTypes(Registry& r) {
       .Field("drag", &Rigidbody::drag)
       .Field("angularDrag", &Rigidbody::angularDrag)
       .Field("freezeRotation", &Rigidbody::freezeRotation);
+  r.Record<JointSpring>("JointSpring")
+      .Field("spring", &JointSpring::spring)
+      .Field("damper", &JointSpring::damper)
+      .Field("targetPosition", &JointSpring::targetPosition);
+  r.Record<WheelFrictionCurve>("WheelFrictionCurve").Field("stiffness", &WheelFrictionCurve::stiffness);
+  r.Component<WheelCollider>("WheelCollider")
+      .Field("radius", &WheelCollider::radius)
+      .Field("suspensionDistance", &WheelCollider::suspensionDistance)
+      .Field("suspensionSpring", &WheelCollider::suspensionSpring)
+      .Field("forwardFriction", &WheelCollider::forwardFriction)
+      .Field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+      .Field("mass", &WheelCollider::mass)
+      .Field("rollingResistance", &WheelCollider::rollingResistance);
 
   // A terrain is written as its size, its grid resolution and the grid's heights (0..1 of size.y,
   // row by row along z). Keys are read in name order, so the resolution is set before the heights.

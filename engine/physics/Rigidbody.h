@@ -36,7 +36,7 @@ class Rigidbody : public Component {
   // Linear and angular drag, per second (0 = none).
   float drag = 0.0f;
   float angularDrag = 0.05f;
-  // Contacts and forces leave the body's rotation alone: it slides instead of rolling or tumbling.
+  // Contacts and forces never turn the body; code still can, through its transform.
   bool freezeRotation = false;
 
   Vec3 Velocity() const;

@@ -35,9 +35,10 @@ class WheelCollider : public Component {
   WheelFrictionCurve forwardFriction;
   WheelFrictionCurve sidewaysFriction;
   float mass = 20.0f;
-  float motorTorque = 0.0f;  // newton metres, positive drives forward
-  float brakeTorque = 0.0f;  // newton metres
-  float steerAngle = 0.0f;   // degrees about the car's up axis, positive to the right
+  float motorTorque = 0.0f;          // newton metres, positive drives forward
+  float brakeTorque = 0.0f;          // newton metres
+  float steerAngle = 0.0f;           // degrees about the car's up axis, positive to the right
+  float rollingResistance = 0.015f;  // of the wheel's load, slowing it while it is not driven
 
   // The wheel's drawn pose: suspension travel, steering and spin included.
   void GetWorldPose(Vec3& position, Quat& rotation) const;
@@ -45,11 +46,14 @@ class WheelCollider : public Component {
   bool isGrounded() const { return grounded_; }
   Rigidbody* attachedRigidbody() const;
 
-  // Kept for content; the simulation always takes one step per physics step.
+  // Wheel passes per physics step for the whole vehicle, read from its first wheel: below the
+  // speed threshold (units per second) stepsBelowThreshold, else stepsAboveThreshold.
   void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold);
   float SubstepSpeedThreshold() const { return substepThreshold_; }
   int StepsBelowThreshold() const { return stepsBelow_; }
   int StepsAboveThreshold() const { return stepsAbove_; }
+  // Wheel passes the vehicle took in the last physics step.
+  int LastSubsteps() const { return lastPasses_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -65,6 +69,7 @@ class WheelCollider : public Component {
   bool poseValid_ = false;
   float substepThreshold_ = 5.0f;
   int stepsBelow_ = 5, stepsAbove_ = 1;
+  int lastPasses_ = 0;
 };
 
 }  // namespace kx

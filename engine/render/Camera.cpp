@@ -10,10 +10,13 @@ Camera* Camera::Main() {
   World* w = World::Current();
   if (!w) return nullptr;
   Camera* first = nullptr;
-  for (GameObject* g : w->Objects()) {
-    if (!g || !g->activeInHierarchy()) continue;
-    Camera* c = g->GetComponent<Camera>();
-    if (!c || !c->enabled()) continue;
+  const GameObject* previous = nullptr;
+  for (Camera* c : w->ComponentsOf<Camera>()) {
+    GameObject* g = c->gameObject();
+    // The first camera of each object, as a search of the objects would find it.
+    if (g == previous) continue;
+    previous = g;
+    if (!g->activeInHierarchy() || !c->enabled()) continue;
     if (g->CompareTag("MainCamera")) return c;
     if (!first) first = c;
   }

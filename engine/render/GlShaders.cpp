@@ -214,7 +214,8 @@ uniform vec3 uBottom;
 void main() {
   vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 d = normalize(p.xyz / p.w - uEye);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uBottom, pow(-d.y, 0.6));
+  // One power for both halves: the rasteriser would work out both sides of a choice.
+  vec3 c = mix(uHorizon, d.y >= 0.0 ? uTop : uBottom, pow(abs(d.y), 0.6));
   fragColor = vec4(c, 1.0);
 }
 )";

@@ -9,11 +9,20 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TerrainRenderer.h"
+#include "engine/render/UiTextures.h"
 #include "engine/ui/Graphics.h"
 
 namespace kx::content {
 
 namespace {
+// A copy of a made texture under the name content knows it by, so surfaces can tell kinds apart.
+TexturePtr Renamed(const TexturePtr& made, const char* name) {
+  auto t = std::make_shared<Texture>(made->Width(), made->Height(), name);
+  t->Pixels() = made->Pixels();
+  t->filterPoint = made->filterPoint;
+  t->repeat = made->repeat;
+  return t;
+}
 struct NamedTexture {
   const char* name;
   TexturePtr (*make)();
@@ -24,6 +33,27 @@ const NamedTexture kTextures[] = {
     {"bricks", [] { return MakeBricksTexture(64, Color(0.6f, 0.25f, 0.2f), Color(0.8f, 0.8f, 0.75f)); }},
     {"noise", [] { return MakeNoiseTexture(64, Color(0.35f, 0.5f, 0.25f), Color(0.45f, 0.6f, 0.3f)); }},
     {"softdot", [] { return MakeSoftDotTexture(); }},
+    // Light ground surfaces that the material colour tints; footsteps tell them apart by name.
+    {"asphalt",
+     [] {
+       return Renamed(MakeNoiseTexture(64, Color(0.86f, 0.86f, 0.88f), Color::White(), 7, 16), "asphalt");
+     }},
+    {"paving",
+     [] {
+       return Renamed(MakeBricksTexture(64, Color(0.95f, 0.95f, 0.93f), Color(0.78f, 0.78f, 0.76f), 8, 8),
+                      "paving");
+     }},
+    {"grass",
+     [] { return Renamed(MakeNoiseTexture(64, Color(0.8f, 0.9f, 0.75f), Color::White(), 3, 12), "grass"); }},
+    {"metal",
+     [] { return Renamed(MakeStripesTexture(64, Color::White(), Color(0.82f, 0.84f, 0.86f), 16), "metal"); }},
+    {"wood", [] { return Renamed(MakeStripesTexture(64, Color::White(), Color::Gray()), "wood"); }},
+    {"disc", [] { return MakeDiscTexture(); }},
+    {"ring", [] { return MakeRingTexture(); }},
+    {"panel", [] { return MakePanelTexture(64, false); }},
+    {"panelLit", [] { return MakePanelTexture(64, true); }},
+    {"crosshair", [] { return MakeCrosshairTexture(); }},
+    {"arc", [] { return MakeArcTexture(); }},
 };
 const PrimitiveType kPrimitives[] = {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
                                      PrimitiveType::Cube,   PrimitiveType::Plane,   PrimitiveType::Quad};
@@ -132,6 +162,7 @@ void RegisterRenderTypes(Registry& r) {
       .Field("material", &MeshRenderer::material)
       .Field("castShadows", &MeshRenderer::castShadows)
       .Field("receiveShadows", &MeshRenderer::receiveShadows);
+  r.Component<TerrainRenderer>("TerrainRenderer").Field("material", &TerrainRenderer::material);
   r.Component<LineRenderer>("LineRenderer")
       .Field("useWorldSpace", &LineRenderer::useWorldSpace)
       .Field("startWidth", &LineRenderer::startWidth)
@@ -139,7 +170,6 @@ void RegisterRenderTypes(Registry& r) {
       .Field("startColor", &LineRenderer::startColor)
       .Field("endColor", &LineRenderer::endColor)
       .Field("material", &LineRenderer::material);
-  r.Component<TerrainRenderer>("TerrainRenderer").Field("material", &TerrainRenderer::material);
 
   r.Record<SkyGradient>("SkyGradient")
       .Field("top", &SkyGradient::top)

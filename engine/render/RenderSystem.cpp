@@ -98,11 +98,9 @@ void RenderSystem::Scene::Clear() {
 
 void RenderSystem::CollectScene(World& world, Scene& out) {
   out.Clear();
-  for (GameObject* g : world.Objects()) {
-    if (!g || !g->activeInHierarchy()) continue;
-    for (const auto& c : g->Components()) {
-      auto* rc = dynamic_cast<RenderComponent*>(c.get());
-      if (!rc || !rc->isActiveAndEnabled()) continue;
+  for (RenderComponent* rc : world.ComponentsOf<RenderComponent>()) {
+    if (!rc->gameObject()->activeInHierarchy() || !rc->isActiveAndEnabled()) continue;
+    {
       switch (rc->Kind()) {
         case RenderKind::Camera:
           out.cameras.push_back(static_cast<Camera*>(rc));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Texture.h"
 #include "engine/render/RenderScale.h"
 #include "engine/scene/World.h"
 #include "engine/ui/DrawList.h"
@@ -112,6 +113,10 @@ class RenderSystem : public Subsystem {
   static void CollectScene(World& world, Scene& out);
   // Cameras ordered for drawing: rising depth, then scene order.
   static void SortCameras(std::vector<Camera*>& cameras);
+
+  // Draws `scene` alone, through its first camera, into a new picture of width x height whose
+  // background is transparent; none without a window. For pictures made once, such as icons.
+  TexturePtr Snapshot(const Scene& scene, int width, int height);
 
  private:
   struct Backend;

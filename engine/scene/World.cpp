@@ -84,7 +84,15 @@ GameObject* World::CreateGameObject(std::string_view name, bool rect) {
   return go;
 }
 
+size_t World::SlotOf(const Component* c) { return c->gameObject_->slot_; }
+bool World::IsDestroyed(const Component* c) { return c->destroyed_; }
+
+void World::ForgetTyped(Component* c) {
+  for (auto& [type, list] : typedLists_) list->Remove(c);
+}
+
 void World::Register(Component* c) {
+  for (auto& [type, list] : typedLists_) list->Add(c);
   if (c->IsBehaviour()) {
     c->behaviourSlot_ = behaviours_.size();
     behaviours_.push_back(c);
@@ -217,6 +225,7 @@ void World::DestroyNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   c->destroyed_ = true;
   for (Subsystem* s : subsystems_) s->OnComponentDestroyed(c);
+  ForgetTyped(c);
   if (c->behaviourSlot_ != static_cast<size_t>(-1)) behaviours_[c->behaviourSlot_] = nullptr;
   if (c->startQueued_)
     std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
@@ -247,12 +256,14 @@ void World::DestroyNow(GameObject* go) {
     if (c->awoken_ && !c->destroyed_) c->OnDestroy();
     c->destroyed_ = true;
     for (Subsystem* s : subsystems_) s->OnComponentDestroyed(c);
+    ForgetTyped(c);
     if (c->behaviourSlot_ != static_cast<size_t>(-1)) behaviours_[c->behaviourSlot_] = nullptr;
     if (c->startQueued_)
       std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
     if (c->held_) std::replace(awakeHeld_.begin(), awakeHeld_.end(), c, static_cast<Component*>(nullptr));
   }
   go->transform_->destroyed_ = true;
+  ForgetTyped(go->transform_);
   if (Transform* p = go->transform_->Parent()) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), go->transform_), sib.end());

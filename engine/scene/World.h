@@ -4,6 +4,7 @@
 // One frame, in order: input; fixed physics steps; start calls; frame calls; timed routines;
 // tweens; animators; after-update calls; render; end-of-frame routines; deferred destruction;
 // scene switch.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -76,6 +77,24 @@ class World {
       g->GetComponents<T>(out);
     }
     return out;
+  }
+  // Every live component that is a T, in the order of their objects and, on one object, of their
+  // adding, whether active or not (callers check). The list is built by one scan when first asked
+  // for and then kept as components are added and destroyed, so frame code need not search every
+  // object's components each frame.
+  template <class T>
+  const std::vector<T*>& ComponentsOf() {
+    auto& slot = typedLists_[std::type_index(typeid(T))];
+    if (!slot) {
+      auto list = std::make_unique<TypedList<T>>();
+      for (GameObject* g : objects_) {
+        if (!g || g->destroyed_) continue;
+        for (const auto& c : g->Components())
+          if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDestroyed(c.get())) list->items.push_back(t);
+      }
+      slot = std::move(list);
+    }
+    return static_cast<TypedList<T>*>(slot.get())->items;
   }
   GameObject* Find(std::string_view name) const;
   GameObject* FindWithTag(std::string_view tag) const;
@@ -156,6 +175,32 @@ class World {
     float at;
   };
 
+  // The typed lists, each of one component family (see ComponentsOf).
+  struct TypedListBase {
+    virtual ~TypedListBase() = default;
+    virtual void Add(Component* c) = 0;
+    virtual void Remove(Component* c) = 0;
+  };
+  template <class T>
+  struct TypedList : TypedListBase {
+    std::vector<T*> items;
+    void Add(Component* c) override {
+      T* t = dynamic_cast<T*>(c);
+      if (!t) return;
+      // The newest component of its object: after every member of the same or an earlier object.
+      size_t slot = SlotOf(c);
+      auto at = std::upper_bound(items.begin(), items.end(), slot,
+                                 [](size_t s, const T* e) { return s < SlotOf(e); });
+      items.insert(at, t);
+    }
+    void Remove(Component* c) override {
+      if (T* t = dynamic_cast<T*>(c)) std::erase(items, t);
+    }
+  };
+  static size_t SlotOf(const Component* c);
+  static bool IsDestroyed(const Component* c);
+  void ForgetTyped(Component* c);
+
   void Register(Component* c);
   void Activate(Component* c);
   void Deactivate(Component* c);
@@ -188,6 +233,7 @@ class World {
   std::vector<std::pair<Subsystem*, FrameCost>> costGroups_;
   FrameProfile profile_;
   std::unordered_map<std::type_index, void*> services_;
+  std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typedLists_;
   std::vector<std::function<void()>> sceneSwitches_;
   bool needsCompact_ = false;
   bool quitRequested_ = false;

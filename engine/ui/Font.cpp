@@ -187,6 +187,7 @@ bool Font::Place(Bucket& b, int w, int h, int& x, int& y) {
     grown->repeat = false;
     b.retired.push_back(std::move(b.atlas));
     b.atlas = std::move(grown);
+    ++atlasGeneration_;
   }
   x = b.shelfX;
   y = b.shelfY;
@@ -438,6 +439,28 @@ float BreakLines(const FontSet& fonts, TextLayout& out, const Metrics& m, float 
 }
 
 }  // namespace
+
+const TextLayout& CachedTextLayout::Get(const FontSet& fonts, std::string_view text, const TextStyle& style,
+                                        Rect rect, float pixelsPerUnit) {
+  uint32_t regular = fonts.regular ? fonts.regular->AtlasGeneration() : 0u;
+  uint32_t bold = fonts.bold ? fonts.bold->AtlasGeneration() : 0u;
+  if (valid_ && text == text_ && style == style_ && rect == rect_ && pixelsPerUnit == pixelsPerUnit_ &&
+      fonts == fonts_ && regular == regularGeneration_ && bold == boldGeneration_)
+    return layout_;
+  LayoutText(fonts, text, style, rect, pixelsPerUnit, layout_);
+  ++layouts_;
+  // The generations from before: when this layout grew an atlas, its first glyphs sit in the old one,
+  // so the next call lays it out again, all in the new one.
+  regularGeneration_ = regular;
+  boldGeneration_ = bold;
+  valid_ = true;
+  text_.assign(text);
+  style_ = style;
+  rect_ = rect;
+  pixelsPerUnit_ = pixelsPerUnit;
+  fonts_ = fonts;
+  return layout_;
+}
 
 std::string StripRichText(std::string_view text) {
   std::string out;

@@ -42,6 +42,8 @@ class Font {
   const Texture* Atlas(int pixelSize) const;
   // Texture coordinates of a glyph in its atlas (bottom-left, top-right).
   void GlyphUV(const Glyph& g, int pixelSize, Vec2& uvMin, Vec2& uvMax) const;
+  // Counts the atlases replaced by taller ones: a layout made before a change has stale coordinates.
+  uint32_t AtlasGeneration() const { return atlasGeneration_; }
 
   static constexpr int kMinPixelSize = 1;
   static constexpr int kMaxPixelSize = 256;
@@ -58,6 +60,7 @@ class Font {
   std::unique_ptr<Impl> impl_;
   std::map<int, std::unique_ptr<Bucket>> buckets_;
   std::vector<uint8_t> scratch_;
+  uint32_t atlasGeneration_ = 0;
   bool atlasFullReported_ = false;
 };
 
@@ -87,12 +90,14 @@ struct TextStyle {
   bool bestFit = false;  // the largest size in minSize..maxSize that fits
   int minSize = 10;
   int maxSize = 40;
+  bool operator==(const TextStyle&) const = default;
 };
 
 // The faces a layout may use; bold falls back to regular.
 struct FontSet {
   Font* regular = nullptr;
   Font* bold = nullptr;
+  bool operator==(const FontSet&) const = default;
 };
 
 struct GlyphQuad {
@@ -127,6 +132,28 @@ struct TextLayout {
 // glyphs stay sharp on a scaled canvas. With no regular font nothing is produced.
 void LayoutText(const FontSet& fonts, std::string_view text, const TextStyle& style, Rect rect,
                 float pixelsPerUnit, TextLayout& out);
+
+// A layout kept until its text, style, rectangle, scale or fonts change (or a font's atlas grows), so
+// an unchanged label is not laid out again every frame.
+class CachedTextLayout {
+ public:
+  // The layout of these inputs: the kept one when they are the same as last time.
+  const TextLayout& Get(const FontSet& fonts, std::string_view text, const TextStyle& style, Rect rect,
+                        float pixelsPerUnit);
+  const TextLayout& Last() const { return layout_; }
+  int Layouts() const { return layouts_; }  // how many times it was laid out
+
+ private:
+  TextLayout layout_;
+  bool valid_ = false;
+  std::string text_;
+  TextStyle style_;
+  Rect rect_{};
+  float pixelsPerUnit_ = 0.0f;
+  FontSet fonts_;
+  uint32_t regularGeneration_ = 0, boldGeneration_ = 0;
+  int layouts_ = 0;
+};
 
 // The text with its rich-text tags removed.
 std::string StripRichText(std::string_view text);

@@ -183,8 +183,8 @@ void Text::Populate(DrawContext& ctx) {
   } else if (ctx.ui) {
     fonts = ctx.ui->DefaultFonts();
   }
-  LayoutText(fonts, text, Style(), ctx.layout->rect, ctx.layout->scaleFactor, layout_);
-  for (const GlyphQuad& q : layout_.quads) AddLocalQuad(ctx, q.corners, q.uvs, q.color, q.texture, true);
+  const TextLayout& laid = layout_.Get(fonts, text, Style(), ctx.layout->rect, ctx.layout->scaleFactor);
+  for (const GlyphQuad& q : laid.quads) AddLocalQuad(ctx, q.corners, q.uvs, q.color, q.texture, true);
 }
 
 Color32 Color32::FromColor(Color c) {
@@ -206,15 +206,15 @@ void TextLabel3D::BuildQuads(const FontSet& fonts, std::vector<GlyphQuad>& out) 
   int col = alignment == Alignment::Left ? 0 : alignment == Alignment::Center ? 1 : 2;
   style.alignment = static_cast<TextAnchor>(col);
   // Lay out at font size in pixels inside a zero-width box, then place the block's anchor point at 0.
-  LayoutText(fonts, text, style, Rect{0.0f, -1e6f, 0.0f, 1e6f}, 1.0f, layout_);
-  float blockW = layout_.width, blockH = layout_.height;
+  const TextLayout& laid = layout_.Get(fonts, text, style, Rect{0.0f, -1e6f, 0.0f, 1e6f}, 1.0f);
+  float blockW = laid.width, blockH = laid.height;
   // Lines are aligned around x = 0 (left: start at 0; centre: centred on 0; right: end at 0).
   float left = col == 0 ? 0.0f : col == 1 ? -blockW * 0.5f : -blockW;
   int acol = static_cast<int>(anchor) % 3, arow = static_cast<int>(anchor) / 3;
   Vec2 anchorPt{left + blockW * 0.5f * static_cast<float>(acol), -blockH * 0.5f * static_cast<float>(arow)};
   float unit = characterSize / 10.0f;
-  out.reserve(layout_.quads.size());
-  for (const GlyphQuad& q : layout_.quads) {
+  out.reserve(laid.quads.size());
+  for (const GlyphQuad& q : laid.quads) {
     GlyphQuad g = q;
     for (auto& c : g.corners) c = Vec2{(c.x - anchorPt.x) * unit, (c.y - anchorPt.y) * unit};
     out.push_back(g);

@@ -146,12 +146,13 @@ class Text : public Graphic {
   const std::string& GetText() const { return text; }
   TextStyle Style() const;
   // The layout of the last draw (glyph quads in the element's own space).
-  const TextLayout& LastLayout() const { return layout_; }
+  const TextLayout& LastLayout() const { return layout_.Last(); }
+  int LayoutCount() const { return layout_.Layouts(); }
 
   void Populate(DrawContext& ctx) override;
 
  private:
-  TextLayout layout_;
+  CachedTextLayout layout_;
 };
 
 // 8-bit colour channels.
@@ -185,7 +186,7 @@ class TextLabel3D : public Component {
   void BuildQuads(const FontSet& fonts, std::vector<GlyphQuad>& out) const;
 
  private:
-  mutable TextLayout layout_;
+  mutable CachedTextLayout layout_;
 };
 
 }  // namespace kx

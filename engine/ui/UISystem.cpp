@@ -76,10 +76,13 @@ void UISystem::CollectNodes() {
   canvases_.clear();
   nodes_.clear();
   if (!world_) return;
-  for (GameObject* g : world_->Objects()) {
-    if (!g || !g->activeInHierarchy()) continue;
-    Canvas* c = g->GetComponent<Canvas>();
-    if (!c || !c->isActiveAndEnabled() || c->renderMode == Canvas::RenderMode::WorldSpace) continue;
+  const GameObject* previous = nullptr;
+  for (Canvas* c : world_->ComponentsOf<Canvas>()) {
+    GameObject* g = c->gameObject();
+    if (g == previous) continue;  // an object's first canvas counts, as everywhere else
+    previous = g;
+    if (!g->activeInHierarchy()) continue;
+    if (!c->isActiveAndEnabled() || c->renderMode == Canvas::RenderMode::WorldSpace) continue;
     if (RootCanvasOf(g->transform()) != c) continue;
     canvases_.push_back(c);
   }
@@ -126,10 +129,13 @@ void UISystem::DrawLabels() {
   if (!labelProjector_ || !world_) return;
   FontSet fonts;
   bool fontsLoaded = false;
-  for (GameObject* g : world_->Objects()) {
-    if (!g || !g->activeInHierarchy()) continue;
-    TextLabel3D* label = g->GetComponent<TextLabel3D>();
-    if (!label || !label->isActiveAndEnabled() || label->text.empty()) continue;
+  const GameObject* previous = nullptr;
+  for (TextLabel3D* label : world_->ComponentsOf<TextLabel3D>()) {
+    GameObject* g = label->gameObject();
+    if (g == previous) continue;  // an object's first label is drawn
+    previous = g;
+    if (!g->activeInHierarchy()) continue;
+    if (!label->isActiveAndEnabled() || label->text.empty()) continue;
     Vec2 screen;
     float ppu = 0.0f;
     if (!labelProjector_(g->transform()->Position(), screen, ppu) || !(ppu > 0.0f)) continue;
@@ -152,10 +158,13 @@ void UISystem::DrawLabels() {
 // then every vertex is carried through the canvas transform and the projector onto the screen.
 void UISystem::DrawWorldCanvases() {
   if (!labelProjector_ || !world_) return;
-  for (GameObject* g : world_->Objects()) {
-    if (!g || !g->activeInHierarchy()) continue;
-    Canvas* c = g->GetComponent<Canvas>();
-    if (!c || !c->isActiveAndEnabled() || c->renderMode != Canvas::RenderMode::WorldSpace) continue;
+  const GameObject* previous = nullptr;
+  for (Canvas* c : world_->ComponentsOf<Canvas>()) {
+    GameObject* g = c->gameObject();
+    if (g == previous) continue;
+    previous = g;
+    if (!g->activeInHierarchy()) continue;
+    if (!c->isActiveAndEnabled() || c->renderMode != Canvas::RenderMode::WorldSpace) continue;
     Transform* t = g->transform();
     if (RootCanvasOf(t) != c) continue;
     ElementLayout root;

@@ -37,4 +37,14 @@ bool TPSCamera::GetPlayerWeapon(CameraWeaponInfo& out) const {
 #endif
 }
 
+kx::Transform* TPSCamera::GetDrivingVehicle() const {
+#ifdef KX_CAMERA_HAS_PLAYER
+  const PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  kx::Component* vehicle = player ? player->DrivingVehicle() : nullptr;
+  return vehicle ? vehicle->transform() : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
 }  // namespace Korvex

@@ -22,6 +22,10 @@ constexpr float kFovFollow = 12.0f;
 constexpr float kWallProbeRadius = 0.1f;
 constexpr float kAimTime = 0.1f;
 constexpr float kCrouchTime = 0.6f;
+constexpr float kVehicleReturn = 8.0f;
+constexpr float kVehicleManual = 800.0f;
+constexpr float kVehicleLens = 14.0f;
+constexpr float kVehicleFov = 2.0f;
 }  // namespace
 
 // Creation and tear-down
@@ -225,6 +229,96 @@ void TPSCamera::CameraPlayerAimingState::CheckWallLayers() {
   if (tpsCamera->GetPlayerWeapon(weapon) && weapon.scopeCameraPosition)
     scope = weapon.scopeCameraPosition->LocalPosition();
   CheckWalls(scope);
+}
+
+void TPSCamera::CameraVehicleState::RideWithVehicle() {
+  if (kx::Transform* v = vehicle.Get()) {
+    tpsCamera->transform()->SetPosition(v->Position());
+    tpsCamera->transform()->SetRotation(v->Rotation());
+  }
+}
+
+void TPSCamera::CameraVehicleState::OnEnter() {
+  vehicle = tpsCamera->GetDrivingVehicle();
+  kx::Transform* p = tpsCamera->pivot.Get();
+  kx::Transform* c = tpsCamera->cameraContainer.Get();
+  if (!p || !c) return;
+  cachedPivotLocalPos = p->LocalPosition();
+  nonTouchTime = tpsCamera->vehicleCameraSettings.minTouchTime;  // starts by swinging back
+  // The view does not jump: the rig moves under the pivot and the lens, which keep their places.
+  kx::Vec3 lensAt = c->Position();
+  kx::Quat pivotTurn = p->Rotation();
+  RideWithVehicle();
+  p->SetLocalPosition(kx::Vec3::Zero());
+  p->SetRotation(pivotTurn);
+  c->SetPosition(lensAt);
+  kx::Vec3 e = p->LocalEulerAngles();
+  currentPivotRotation = {CustomExtensions::WrapAngle(e.x), e.y, 0.0f};
+}
+
+void TPSCamera::CameraVehicleState::OnExit() {
+  if (kx::Transform* p = tpsCamera->pivot.Get()) p->SetLocalPosition(cachedPivotLocalPos);
+}
+
+void TPSCamera::CameraVehicleState::OnUpdate() {
+  if (!tpsCamera->RigReady()) return;
+  UpdateTouchTime();
+  RotateVehiclePivot();
+  CheckWallVehicle();
+  UpdateFOV();
+}
+
+bool TPSCamera::CameraVehicleState::IsReturning() const {
+  return nonTouchTime >= tpsCamera->vehicleCameraSettings.minTouchTime;
+}
+
+void TPSCamera::CameraVehicleState::UpdateTouchTime() {
+  if (InputController::HorizontalRotation != 0.0f || InputController::VerticalRotation != 0.0f)
+    nonTouchTime = 0.0f;
+  else
+    nonTouchTime += kx::Time::DeltaTime();
+}
+
+void TPSCamera::CameraVehicleState::RotateVehiclePivot() {
+  RideWithVehicle();
+  kx::Transform* p = tpsCamera->pivot.Get();
+  const VehicleCameraSettings& s = tpsCamera->vehicleCameraSettings;
+  float dt = kx::Time::DeltaTime();
+  if (IsReturning()) {
+    p->SetLocalRotation(kx::Quat::Lerp(p->LocalRotation(), kx::Quat::Euler(s.normalVehiclePitch, 0.0f, 0.0f),
+                                       kx::Mathf::Clamp01(dt * kVehicleReturn)));
+    kx::Vec3 e = p->LocalEulerAngles();
+    currentPivotRotation = {CustomExtensions::WrapAngle(e.x), e.y, 0.0f};
+    return;
+  }
+  currentPivotRotation.y += InputController::HorizontalRotation;
+  currentPivotRotation.x = kx::Mathf::Clamp(currentPivotRotation.x - InputController::VerticalRotation,
+                                            s.vehiclePitchMinMax.x, s.vehiclePitchMinMax.y);
+  currentPivotRotation.z = 0.0f;
+  p->SetLocalRotation(kx::Quat::Lerp(p->LocalRotation(), kx::Quat::Euler(currentPivotRotation),
+                                     kx::Mathf::Clamp01(dt * kVehicleManual)));
+}
+
+void TPSCamera::CameraVehicleState::CheckWallVehicle() {
+  kx::Transform* p = tpsCamera->pivot.Get();
+  kx::Transform* c = tpsCamera->cameraContainer.Get();
+  const VehicleCameraSettings& s = tpsCamera->vehicleCameraSettings;
+  kx::Vec3 origin = p->Position();
+  kx::Vec3 dir = -p->Forward() * s.distanceToVehicle;
+  kx::RaycastHit hit;
+  if (kx::Physics::SphereCast(origin, kWallProbeRadius, dir, hit, s.distanceToVehicle, s.wallLayers.value)) {
+    c->SetPosition(origin + dir.Normalized() * hit.distance);
+    return;
+  }
+  c->SetPosition(
+      kx::Vec3::Lerp(c->Position(), origin + dir, kx::Mathf::Clamp01(kx::Time::DeltaTime() * kVehicleLens)));
+}
+
+void TPSCamera::CameraVehicleState::UpdateFOV() {
+  kx::Camera* cam = tpsCamera->_camera.Get();
+  if (!cam) return;
+  cam->fieldOfView = kx::Mathf::Lerp(cam->fieldOfView, tpsCamera->vehicleCameraSettings.fieldOfView,
+                                     kx::Mathf::Clamp01(kx::Time::DeltaTime() * kVehicleFov));
 }
 
 // Reactions to the player

@@ -104,10 +104,27 @@ class TPSCamera : public Nimbra::Core::Base {
     void CheckWallLayers();
   };
 
-  // The driving state comes with the vehicles; nothing enters it before they raise their events.
+  // Driving: the rig rides with the car, the lens a fixed distance behind the pivot. Look input
+  // turns the view about the car by hand; left alone for a while, it swings back behind it.
   class CameraVehicleState : public CameraState {
    public:
     using CameraState::CameraState;
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate() override;
+    void UpdateTouchTime();
+    void RotateVehiclePivot();
+    void CheckWallVehicle();
+    void UpdateFOV();
+    bool IsReturning() const;
+
+    kx::Handle<kx::Transform> vehicle;
+    kx::Vec3 currentPivotRotation;  // wanted pivot local Euler angles by hand, x = signed pitch
+    kx::Vec3 cachedPivotLocalPos;
+    float nonTouchTime = 0.0f;  // seconds since the last look input
+
+   private:
+    void RideWithVehicle();
   };
 
   class NoMovementState : public CameraState {
@@ -157,6 +174,8 @@ class TPSCamera : public Nimbra::Core::Base {
   virtual bool IsPlayerCrouching() const;
   // False when there is no player or no gun in hand.
   virtual bool GetPlayerWeapon(CameraWeaponInfo& out) const;
+  // The car the player has just got into, or none.
+  virtual kx::Transform* GetDrivingVehicle() const;
 
  private:
   bool RigReady() const { return target && pivot && cameraContainer; }

@@ -12,6 +12,7 @@
 #include "game/grenades/PlayerGrenade.h"
 #include "game/grenades/PlayerGrenadeProjectile.h"
 #include "game/player/PlayerBehaviour.h"
+#include "game/vehicles/VehicleHP.h"
 
 namespace Korvex {
 
@@ -30,10 +31,10 @@ void RegisterGrenadeTypes(kx::content::Registry& r) {
       .Field("landingRing", &PlayerGrenadeProjectile::landingRing)
       .Field("ringRadius", &PlayerGrenadeProjectile::ringRadius);
 
-  // The blast reaches a soldier through its death switch, the player and zombies through their
-  // entry points. Vehicles join here when their folder provides VehicleHP:
-  //   GrenadeReceivers::vehicle = GrenadeReceivers::Calls(&VehicleHP::Explode);
+  // The blast switches a soldier to its death, blows up a vehicle, and reaches the player and the
+  // zombies through their grenade entry points.
   GrenadeReceivers::enemy = GrenadeReceivers::Calls(&EnemyBehaviour::OnGrenadeHit);
+  GrenadeReceivers::vehicle = GrenadeReceivers::Calls(&VehicleHP::Explode);
   GrenadeReceivers::player = GrenadeReceivers::Calls(&PlayerBehaviour::OnGrenadeHit);
   GrenadeReceivers::zombie = GrenadeReceivers::Calls(&ZombieBehaviour::OnGrenadeHit);
 }

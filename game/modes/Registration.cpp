@@ -1,6 +1,7 @@
 #include "game/modes/Registration.h"
 
 #include "game/modes/runner/Registration.h"
+#include "game/modes/score/Registration.h"
 #include "game/modes/showcase/Registration.h"
 
 namespace Korvex {
@@ -8,6 +9,7 @@ namespace Korvex {
 void RegisterModeTypes(kx::content::Registry& registry) {
   RegisterRunnerTypes(registry);
   RegisterShowcaseTypes(registry);
+  RegisterScoreTypes(registry);
 }
 
 }  // namespace Korvex

@@ -4,9 +4,13 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/ValueKinds.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/player/FootstepSounds.h"
+#include "game/player/HeadBob.h"
 #include "game/player/KillPlane.h"
+#include "game/player/PlayerAutoshoot.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerMenuWeapon.h"
+#include "game/player/PlayerVehicleAbility.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/WeaponPickUp.h"
 #include "game/player/WeaponSway.h"
@@ -172,6 +176,29 @@ void RegisterPlayerTypes(kx::content::Registry& r) {
       .Field("_amount", &WeaponSway::_amount)
       .Field("_maxAmount", &WeaponSway::_maxAmount)
       .Field("_smooth", &WeaponSway::_smooth);
+
+  r.Component<PlayerVehicleAbility>("Korvex.PlayerVehicleAbility")
+      .Field("hideSkinWhileDriving", &PlayerVehicleAbility::hideSkinWhileDriving)
+      .Field("skin", &PlayerVehicleAbility::skin)
+      .Field("minVehicleDistance", &PlayerVehicleAbility::minVehicleDistance)
+      .Operation("OnUseVehicleRequested", &PlayerVehicleAbility::OnUseVehicleRequested);
+  r.Component<PlayerAutoshoot>("Korvex.PlayerAutoshoot")
+      .Field("isEnabled", &PlayerAutoshoot::isEnabled)
+      .Field("useSavedData", &PlayerAutoshoot::useSavedData);
+  r.Record<TextureType>("Korvex.TextureType")
+      .Field("name", &TextureType::name)
+      .Field("textures", &TextureType::textures)
+      .Field("footstepSounds", &TextureType::footstepSounds);
+  r.Record<FootsetpData>("Korvex.FootsetpData").Field("textureTypes", &FootsetpData::textureTypes);
+  r.Component<FootstepSounds>("Korvex.FootstepSounds")
+      .Field("footstepLayers", &FootstepSounds::footstepLayers)
+      .Field("audioSource", &FootstepSounds::audioSource)
+      .Field("footsetpData", &FootstepSounds::footsetpData)
+      .Field("canPlaySound", &FootstepSounds::canPlaySound)
+      .Operation("PlayFootstepSound", &FootstepSounds::PlayFootstepSound);
+  r.Component<HeadBob>("Korvex.HeadBob")
+      .Field("_bobbingSpeed", &HeadBob::_bobbingSpeed)
+      .Field("_bobbingAmount", &HeadBob::_bobbingAmount);
 }
 
 }  // namespace Korvex

@@ -10,18 +10,21 @@
 #include "game/grenades/Registration.h"
 #include "game/input/Registration.h"
 #include "game/modes/Registration.h"
+#include "game/player/PlayerAutoshoot.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/Registration.h"
 #include "game/projectiles/BulletReceivers.h"
 #include "game/projectiles/EnemyBullet.h"
 #include "game/projectiles/Registration.h"
+#include "game/ui/hud/PlayerHitMarker.h"
 #include "game/ui/hud/Registration.h"
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/Registration.h"
 #include "game/ui/mobile/Registration.h"
 #include "game/vehicles/Registration.h"
+#include "game/vehicles/VehicleCollisionReceivers.h"
 
 namespace Korvex {
 
@@ -43,6 +46,16 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   // Enemy bullets reach the player through its damage entry point.
   BulletReceivers::player =
       BulletReceivers::Calls<PlayerBehaviour, EnemyBullet>(&PlayerBehaviour::OnBulletHit);
+  // A car that runs into a soldier or a zombie tells it; each decides what the contact does.
+  VehicleCollisionReceivers::enemy = VehicleCollisionReceivers::Calls<EnemyBehaviour>();
+  VehicleCollisionReceivers::zombie = VehicleCollisionReceivers::Calls<ZombieBehaviour>();
+  // Auto-shoot fires at living soldiers only.
+  PlayerAutoshoot::isLivingEnemy = [](kx::GameObject* root) {
+    EnemyBehaviour* e = root ? root->GetComponent<EnemyBehaviour>() : nullptr;
+    return e && e->IsAlive();
+  };
+  // A zombie's blow turns a hit marker towards where it stands.
+  UI::PlayerHitMarker::zombiePosition = [](const ZombieBehaviour* z) { return z->transform()->Position(); };
 }
 
 namespace {

@@ -162,6 +162,54 @@ TEST_F(SceneTest, ComponentLookupIncludesInactiveWhenAsked) {
   EXPECT_EQ(world->FindObjectOfType<Probe>()->tag, "r");
 }
 
+class DerivedProbe : public Probe {
+ public:
+  using Probe::Probe;
+};
+
+// What a search of every object's components finds, in the same order.
+std::vector<std::string> ProbesBySearch(const World& w) {
+  std::vector<std::string> out;
+  for (GameObject* g : w.Objects())
+    if (g)
+      for (const auto& c : g->Components())
+        if (auto* p = dynamic_cast<Probe*>(c.get())) out.push_back(p->tag);
+  return out;
+}
+std::vector<std::string> ProbesListed(World& w) {
+  std::vector<std::string> out;
+  for (Probe* p : w.ComponentsOf<Probe>()) out.push_back(p->tag);
+  return out;
+}
+
+TEST_F(SceneTest, TypedListsFollowAddsAndDestructionInTheOrderASearchWouldFind) {
+  GameObject* a = Create("a");
+  GameObject* b = Create("b");
+  a->AddComponent<Probe>("a1");
+  b->AddComponent<DerivedProbe>("b1");
+  EXPECT_EQ(ProbesListed(*world), ProbesBySearch(*world));  // built by the first ask
+  // Added later to an older object: listed with that object, not at the end.
+  a->AddComponent<DerivedProbe>("a2");
+  GameObject* c = Create("c");
+  c->AddComponent<Probe>("c1");
+  c->transform()->SetParent(b->transform());
+  c->SetActive(false);  // inactive ones stay listed; callers check
+  EXPECT_EQ(ProbesListed(*world), (std::vector<std::string>{"a1", "a2", "b1", "c1"}));
+  EXPECT_EQ(ProbesListed(*world), ProbesBySearch(*world));
+  // A deferred destroy leaves it listed until the end of the frame, like a search.
+  world->Destroy(a->GetComponent<Probe>());
+  EXPECT_EQ(ProbesListed(*world), ProbesBySearch(*world));
+  Step();
+  EXPECT_EQ(ProbesListed(*world), (std::vector<std::string>{"a2", "b1", "c1"}));
+  // Destroying a parent takes its children's components too; the slots are compacted after.
+  world->Destroy(b);
+  Step();
+  Create("d")->AddComponent<Probe>("d1");
+  a->AddComponent<Probe>("a3");
+  EXPECT_EQ(ProbesListed(*world), (std::vector<std::string>{"a2", "a3", "d1"}));
+  EXPECT_EQ(ProbesListed(*world), ProbesBySearch(*world));
+}
+
 TEST_F(SceneTest, ParentingKeepsWorldPoseOrLocalValues) {
   GameObject* parent = Create("parent");
   parent->transform()->SetPosition({10, 0, 0});

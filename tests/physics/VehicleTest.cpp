@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "tests/physics/PhysicsFixture.h"
@@ -116,6 +117,34 @@ TEST_F(VehicleTest, RestsOnASlopeWithItsBrakeOn) {
   EXPECT_LT(car->transform()->Position().z, settled.z - 1.0f);
 }
 
+TEST_F(VehicleTest, ABrakeStrongerThanTheMotorHoldsTheCar) {
+  Box({0, -0.5f, 0}, {400, 1, 400});
+  BuildCar({0, 1.0f, 0});
+  Simulate(1.0f);
+  Drive(500.0f, 30000.0f, 0.0f);
+  Simulate(0.5f);
+  float held = car->transform()->Position().z;
+  Simulate(2.0f);
+  EXPECT_NEAR(car->transform()->Position().z, held, 0.005f);
+  EXPECT_LT(Speed(), 0.02f);
+  // Released, the same motor drives it off.
+  Drive(500.0f, 0.0f, 0.0f);
+  Simulate(1.0f);
+  EXPECT_GT(car->transform()->Position().z - held, 0.3f);
+}
+
+TEST_F(VehicleTest, APushedCarRollsToAStopWithoutABrake) {
+  Box({0, -0.5f, 0}, {400, 1, 400});
+  BuildCar({0, 1.0f, 0});
+  Simulate(1.0f);
+  body->SetVelocity({0, 0, 0.6f});
+  Simulate(0.5f);
+  EXPECT_GT(Speed(), 0.4f);  // it rolls on, not braked
+  Simulate(4.0f);
+  EXPECT_LT(Speed(), 0.02f);
+  EXPECT_GT(car->transform()->Position().z, 0.8f);
+}
+
 TEST_F(VehicleTest, SubstepSettingsAreKept) {
   Box({0, -0.5f, 0}, {20, 1, 20});
   BuildCar({0, 1.0f, 0});
@@ -123,6 +152,46 @@ TEST_F(VehicleTest, SubstepSettingsAreKept) {
   EXPECT_EQ(wheels[0]->SubstepSpeedThreshold(), 5.0f);
   EXPECT_EQ(wheels[0]->StepsBelowThreshold(), 12);
   EXPECT_EQ(wheels[0]->StepsAboveThreshold(), 15);
+}
+
+TEST_F(VehicleTest, TheFirstWheelsSubstepsHoldForTheWholeCarBySpeed) {
+  Box({0, -0.5f, 0}, {400, 1, 400});
+  BuildCar({0, 1.0f, 0});
+  wheels[0]->ConfigureVehicleSubsteps(5.0f, 4, 1);
+  wheels[1]->ConfigureVehicleSubsteps(5.0f, 9, 9);  // not the first wheel: not read
+  Simulate(1.0f);
+  for (WheelCollider* w : wheels) EXPECT_EQ(w->LastSubsteps(), 4);
+  // Sub-steps do not change how a parked car rests.
+  EXPECT_LT(Speed(), 0.05f);
+  Drive(1500.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 600 && Speed() < 6.0f; ++i) Step();
+  ASSERT_GT(Speed(), 6.0f);
+  Step();
+  for (WheelCollider* w : wheels) EXPECT_EQ(w->LastSubsteps(), 1);
+  EXPECT_GT(wheels[2]->rpm(), 100.0f);
+}
+
+TEST_F(VehicleTest, CornersAtTownSpeedWithoutSlidingOut) {
+  Box({0, -0.5f, 0}, {600, 1, 600});
+  BuildCar({0, 1.0f, 0});
+  Simulate(0.5f);
+  Drive(1200.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 900 && Speed() < 12.0f; ++i) Step();
+  ASSERT_GT(Speed(), 12.0f);
+  Drive(300.0f, 0.0f, 20.0f);
+  float worstSlip = 0.0f;
+  for (int i = 0; i < 120; ++i) {
+    Step();
+    Vec3 v = Vec3::ProjectOnPlane(body->Velocity(), Vec3::Up());
+    Vec3 f = Vec3::ProjectOnPlane(car->transform()->Forward(), Vec3::Up());
+    worstSlip = std::max(worstSlip, Vec3::Angle(v, f));
+  }
+  // It turned a good deal, and its travel kept close to where it points.
+  float heading = Heading();
+  EXPECT_GT(heading, 30.0f);
+  EXPECT_LT(heading, 300.0f);
+  EXPECT_LT(worstSlip, 12.0f);
+  EXPECT_NEAR(Vec3::Dot(car->transform()->Up(), Vec3::Up()), 1.0f, 0.05f);  // still on its wheels
 }
 
 TEST_F(PhysicsTest, WheelWithoutABodySaysSo) {

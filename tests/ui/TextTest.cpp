@@ -51,6 +51,31 @@ TEST_F(UIText, OneQuadPerVisibleGlyph) {
   EXPECT_EQ(atlas->GetPixel(0, atlas->Height() - 1).a, 0.0f);
 }
 
+TEST_F(UIText, UnchangedTextIsNotLaidOutAgainButEveryChangeIs) {
+  Text* t = MakeText("Ammo 30", {400, 50});
+  Step();
+  Step();
+  EXPECT_EQ(t->LayoutCount(), 1);
+  EXPECT_EQ(ui.DrawList().vertices.size(), 24u);  // still drawn every frame
+  t->text = "Ammo 29";
+  Step();
+  EXPECT_EQ(t->LayoutCount(), 2);
+  t->fontSize = 30;  // a size of its own: a new atlas, a new layout
+  Step();
+  EXPECT_EQ(t->LayoutCount(), 3);
+  EXPECT_EQ(t->LastLayout().fontSize, 30);
+  t->alignment = TextAnchor::UpperRight;
+  Step();
+  EXPECT_EQ(t->LayoutCount(), 4);
+  float right = MaxX(t->LastLayout());
+  t->rectTransform()->sizeDelta = {300, 50};  // the rectangle moves the right-aligned line
+  Step();
+  EXPECT_EQ(t->LayoutCount(), 5);
+  EXPECT_NEAR(MaxX(t->LastLayout()), right - 50.0f, 1.0f);
+  Step();
+  EXPECT_EQ(t->LayoutCount(), 5);
+}
+
 TEST_F(UIText, HorizontalAlignmentPlacesLinesInTheRectangle) {
   // The rectangle is 400 wide around x = 0 in its own space.
   struct Case {

@@ -16,23 +16,23 @@
 namespace Korvex {
 
 using Nimbra::Events;
-using Z = ZombieBehaviour;
+using Zombie = ZombieBehaviour;
 
 namespace {
 
-void SetSpeed(Z* host, float speed) {
+void SetSpeed(Zombie* host, float speed) {
   if (kx::NavMeshAgent* n = host->Agent()) n->speed = speed;
 }
 
-void FaceThePath(Z* host) {
+void FaceThePath(Zombie* host) {
   if (kx::NavMeshAgent* n = host->Agent()) host->LookAtLerp(n->steeringTarget(), 5.0f);
 }
 
-void SetAgentDestination(Z* host, kx::Vec3 target) {
+void SetAgentDestination(Zombie* host, kx::Vec3 target) {
   if (kx::NavMeshAgent* n = host->Agent(); n && n->isActiveAndEnabled()) n->SetDestination(target);
 }
 
-kx::Vec3 PlayerPosition(Z* host) {
+kx::Vec3 PlayerPosition(Zombie* host) {
   PlayerBehaviour* p = host->Player();
   return p ? p->transform()->Position() : host->GetPosition();
 }
@@ -41,13 +41,13 @@ kx::Vec3 PlayerPosition(Z* host) {
 
 // Idle
 
-void Z::IdleState::OnEnter() {
+void Zombie::IdleState::OnEnter() {
   host->StopNavMeshAgent();
   host->SetAnimatorBool(RunHash, false);
   host->SetAnimatorBool(WalkHash, false);
 }
 
-void Z::IdleState::OnUpdate() {
+void Zombie::IdleState::OnUpdate() {
   if (host->CanChangeStateToSearch())
     host->ChangeState(host->Search());
   else if (host->CanChangeStateToChase())
@@ -58,13 +58,13 @@ void Z::IdleState::OnUpdate() {
 
 // Patrol
 
-void Z::PatrolState::OnEnter() {
+void Zombie::PatrolState::OnEnter() {
   SetSpeed(host, MaxWalkSpeed);
   UpdateDestination(destinationIndex);
   Move();
 }
 
-void Z::PatrolState::UpdateDestination(int index) {
+void Zombie::PatrolState::UpdateDestination(int index) {
   const auto& points = host->waypoints;
   if (index < 0 || index >= static_cast<int>(points.size())) return;
   kx::Transform* d = points[static_cast<size_t>(index)].Destination.Get();
@@ -76,26 +76,26 @@ void Z::PatrolState::UpdateDestination(int index) {
   SetAgentDestination(host, d->Position());
 }
 
-void Z::PatrolState::Move() {
+void Zombie::PatrolState::Move() {
   host->ResumeNavMeshAgent();
   host->SetAnimatorBool(WalkHash, true);
 }
 
-void Z::PatrolState::Stop() {
+void Zombie::PatrolState::Stop() {
   host->StopNavMeshAgent();
   host->SetAnimatorBool(WalkHash, false);
 }
 
-void Z::PatrolState::MoveAfterTime(float time) {
+void Zombie::PatrolState::MoveAfterTime(float time) {
   host->Sequence({host->Delay(time), host->OnFinish([this] { Move(); })}).SetId(WaitSequenceID);
 }
 
-bool Z::PatrolState::IsNearDestination() const {
+bool Zombie::PatrolState::IsNearDestination() const {
   kx::NavMeshAgent* n = host->Agent();
   return n && kx::Vec3::Distance(n->destination(), host->GetPosition()) < MinStopDistance;
 }
 
-void Z::PatrolState::OnUpdate() {
+void Zombie::PatrolState::OnUpdate() {
   FaceThePath(host);
   if (host->CanChangeStateToAttack()) {
     host->ChangeState(host->Attack());
@@ -114,14 +114,14 @@ void Z::PatrolState::OnUpdate() {
   }
 }
 
-void Z::PatrolState::OnExit() {
+void Zombie::PatrolState::OnExit() {
   host->SetAnimatorBool(WalkHash, false);
   host->KillSequence(WaitSequenceID, false);
 }
 
 // Search
 
-void Z::SearchState::OnEnter() {
+void Zombie::SearchState::OnEnter() {
   SetSpeed(host, MaxRunSpeed);
   host->ResumeNavMeshAgent();
   host->SetAnimatorBool(RunHash, true);
@@ -129,17 +129,17 @@ void Z::SearchState::OnEnter() {
   expiredTimeToAttackState = timeToStop;
 }
 
-void Z::SearchState::RecalculateDestination() {
+void Zombie::SearchState::RecalculateDestination() {
   playerPosition = PlayerPosition(host);
   SetAgentDestination(host, playerPosition);
 }
 
-bool Z::SearchState::CanChangeStateToIdle() {
+bool Zombie::SearchState::CanChangeStateToIdle() {
   return kx::Vec3::Distance(playerPosition, host->GetPosition()) <= stopDistance &&
          (!host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() >= host->playerDetectionRadius);
 }
 
-bool Z::SearchState::CanChangeStateToAttack() {
+bool Zombie::SearchState::CanChangeStateToAttack() {
   if (host->CanChangeStateToAttack())
     expiredTimeToAttackState -= kx::Time::DeltaTime();
   else
@@ -147,11 +147,11 @@ bool Z::SearchState::CanChangeStateToAttack() {
   return expiredTimeToAttackState < 0.0f;
 }
 
-bool Z::SearchState::IsNeedRecalculation() {
+bool Zombie::SearchState::IsNeedRecalculation() {
   return host->IsPlayerNoiseDetected() && !host->IsPlayerNoticedByRaycast();
 }
 
-void Z::SearchState::OnUpdate() {
+void Zombie::SearchState::OnUpdate() {
   FaceThePath(host);
   if (CanChangeStateToIdle())
     host->ChangeState(host->Idle());
@@ -163,24 +163,24 @@ void Z::SearchState::OnUpdate() {
     RecalculateDestination();
 }
 
-void Z::SearchState::OnExit() { host->SetAnimatorBool(RunHash, false); }
+void Zombie::SearchState::OnExit() { host->SetAnimatorBool(RunHash, false); }
 
 // Chase
 
-void Z::ChaseState::OnEnter() {
+void Zombie::ChaseState::OnEnter() {
   SetSpeed(host, MaxRunSpeed);
   host->SetAnimatorBool(RunHash, true);
   host->ResumeNavMeshAgent();
   UpdateDestination();
 }
 
-void Z::ChaseState::UpdateDestination() { SetAgentDestination(host, PlayerPosition(host)); }
+void Zombie::ChaseState::UpdateDestination() { SetAgentDestination(host, PlayerPosition(host)); }
 
-bool Z::ChaseState::IsPlayerLost() {
+bool Zombie::ChaseState::IsPlayerLost() {
   return !host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() > host->playerDetectionRadius;
 }
 
-void Z::ChaseState::OnUpdate() {
+void Zombie::ChaseState::OnUpdate() {
   FaceThePath(host);
   if (host->CanChangeStateToAttack())
     host->ChangeState(host->Attack());
@@ -190,27 +190,27 @@ void Z::ChaseState::OnUpdate() {
     UpdateDestination();
 }
 
-void Z::ChaseState::OnExit() { host->SetAnimatorBool(RunHash, false); }
+void Zombie::ChaseState::OnExit() { host->SetAnimatorBool(RunHash, false); }
 
 // Attack: the zombie stands still while its attack animation plays and calls OnAttack.
 
-void Z::AttackState::OnEnter() {
+void Zombie::AttackState::OnEnter() {
   host->SetAnimatorBool(AttackHash, true);
   host->StopNavMeshAgent();
 }
 
-void Z::AttackState::OnUpdate() {
+void Zombie::AttackState::OnUpdate() {
   if (host->CanChangeStateToChase())
     host->ChangeState(host->Chase());
   else if (!host->IsPlayerNoticedByRaycast())
     host->ChangeState(host->Search());
 }
 
-void Z::AttackState::OnExit() { host->SetAnimatorBool(AttackHash, false); }
+void Zombie::AttackState::OnExit() { host->SetAnimatorBool(AttackHash, false); }
 
 // Death
 
-void Z::DeathState::OnEnter() {
+void Zombie::DeathState::OnEnter() {
   kx::GameObject* go = host->gameObject();
   kx::World* world = go->world();
   if (kx::CharacterController* cc = host->Controller()) cc->SetEnabled(false);
@@ -225,7 +225,7 @@ void Z::DeathState::OnEnter() {
 
 // Player died
 
-void Z::PlayerDiedState::OnEnter() {
+void Zombie::PlayerDiedState::OnEnter() {
   host->StopNavMeshAgent();
   host->SetAnimatorBool(WalkHash, false);
   host->SetAnimatorBool(RunHash, false);

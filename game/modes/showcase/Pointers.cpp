@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Time.h"
+#include "engine/firstperson/FirstPersonWalker.h"
 #include "engine/input/Input.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -143,6 +144,11 @@ void FirstPersonBody::Update() {
 }
 
 void MyScript::Update() {
+  if (auto* walker = GetComponent<kx::FirstPersonWalker>()) {
+    if (FixedJoystick* j = MoveJoystick.Get()) walker->runInput = j->Direction();
+    if (FixedButton* b = JumpButton.Get()) walker->jumpInput = b->Pressed;
+    if (FixedTouchField* f = TouchField.Get()) walker->lookInput = f->TouchDist;
+  }
   auto* body = GetComponent<FirstPersonBody>();
   if (!body) return;
   if (FixedJoystick* j = MoveJoystick.Get()) body->runInput = j->Direction();

@@ -101,6 +101,7 @@ class FirstPersonBody : public kx::Component {
   bool started_ = false;
 };
 
+// Feeds the stick, the jump button and the look area to the first-person walker or body on its object.
 class MyScript : public kx::Component {
  public:
   std::string_view TypeName() const override { return "MyScript"; }

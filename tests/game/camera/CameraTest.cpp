@@ -38,6 +38,10 @@ class TestCamera : public TPSCamera {
     if (hasWeapon) out = weapon;
     return hasWeapon;
   }
+  kx::Transform* GetDrivingVehicle() const override { return driving; }
+
+ public:
+  kx::Transform* driving = nullptr;
 };
 
 class CameraTest : public CameraWorld {
@@ -481,6 +485,114 @@ TEST_F(CameraTest, AMissingRigPieceIsReportedAndTheCameraKeepsStill) {
   Events::PlayerAimActivated.Call();
   Simulate(0.3f);
   EXPECT_EQ(rig2->transform()->Position(), Vec3::Zero());
+}
+
+class VehicleCameraTest : public CameraTest {
+ protected:
+  // A car 10 units north of the player, turned to face east, and the player inside it.
+  void GetIn() {
+    car = Create("Car")->transform();
+    car->SetPosition({0, 0.5f, 10});
+    car->SetEulerAngles({0, 90, 0});
+    cam->driving = car;
+    Events::PlayerGetInVehicle.Call();
+  }
+  float PivotPitch() const { return Wrapped(pivot->LocalEulerAngles().x); }
+  float PivotYaw() const { return Wrapped(pivot->LocalEulerAngles().y); }
+  kx::Transform* car = nullptr;
+};
+
+TEST_F(VehicleCameraTest, EnteringKeepsTheViewWhereItWasThenSwingsBehindTheCarAtTheSetPitch) {
+  InputController::HorizontalRotation = 20.0f;
+  Step(2);
+  InputController::HorizontalRotation = 0.0f;
+  Step();
+  Vec3 lensBefore = container->Position();
+  kx::Quat viewBefore = pivot->Rotation();
+  GetIn();
+  EXPECT_EQ(cam->CurrentState(), cam->VehicleState());
+  ExpectNear(container->Position(), lensBefore);
+  EXPECT_LT(kx::Quat::Angle(pivot->Rotation(), viewBefore), 0.01f);
+  ExpectNear(rig()->Position(), car->Position());
+  ExpectNear(pivot->LocalPosition(), Vec3::Zero());
+  EXPECT_TRUE(cam->VehicleState()->IsReturning());
+  Simulate(2.0f);
+  EXPECT_NEAR(PivotPitch(), 15.0f, 0.1f);
+  EXPECT_NEAR(PivotYaw(), 0.0f, 0.1f);
+  // Behind the car, the fixed distance from the pivot.
+  Vec3 back = car->Position() - car->Forward() * 8.0f;
+  EXPECT_NEAR(Vec3::Distance(container->Position(), car->Position()), 8.0f, 0.05f);
+  EXPECT_LT(container->Position().x, car->Position().x - 7.0f);
+  EXPECT_GT(container->Position().y, back.y);  // pitched down onto the car
+  EXPECT_NEAR(lensCamera->fieldOfView, 60.0f, 0.5f);
+}
+
+TEST_F(VehicleCameraTest, LookInputTurnsTheViewByHandAndItReturnsAfterTheIdleTime) {
+  GetIn();
+  Simulate(2.0f);
+  InputController::HorizontalRotation = 30.0f;
+  InputController::VerticalRotation = 25.0f;  // up: the pitch falls, to its limit
+  Step();
+  EXPECT_FALSE(cam->VehicleState()->IsReturning());
+  EXPECT_NEAR(PivotYaw(), 30.0f, 0.1f);
+  EXPECT_NEAR(PivotPitch(), -10.0f, 0.1f);
+  Step();
+  EXPECT_NEAR(PivotPitch(), -15.0f, 0.1f);  // the lowest pitch by hand
+  InputController::VerticalRotation = 0.0f;
+  for (int i = 0; i < 10; ++i) Step();  // the yaw is unbounded: it can circle the car
+  EXPECT_NEAR(Wrapped(cam->VehicleState()->currentPivotRotation.y), Wrapped(30.0f * 12), 0.5f);
+  InputController::HorizontalRotation = 0.0f;
+  Simulate(1.4f);
+  EXPECT_FALSE(cam->VehicleState()->IsReturning());
+  EXPECT_NEAR(PivotPitch(), -15.0f, 0.1f);  // holds where the hand left it
+  Simulate(2.0f);
+  EXPECT_NEAR(PivotPitch(), 15.0f, 0.2f);
+  EXPECT_NEAR(PivotYaw(), 0.0f, 0.2f);
+}
+
+TEST_F(VehicleCameraTest, ManualPitchGoesOnFromTheViewAboveTheHorizon) {
+  GetIn();
+  Simulate(2.0f);
+  pivot->SetLocalEulerAngles({-10.0f, 0, 0});
+  Step();  // returning pass: takes the view as it is, then a little towards 15
+  InputController::VerticalRotation = -0.5f;
+  float from = PivotPitch();
+  Step();
+  EXPECT_NEAR(PivotPitch(), from + 0.5f, 0.05f);
+  EXPECT_LT(PivotPitch(), 0.0f);
+}
+
+TEST_F(VehicleCameraTest, AWallBehindPullsTheLensInAtOnceAndItEasesBackOut) {
+  GetIn();
+  Simulate(2.0f);
+  kx::GameObject* wall = Create("Wall");
+  wall->transform()->SetPosition(car->Position() - car->Forward() * 4.0f);
+  wall->transform()->SetEulerAngles({0, 90, 0});
+  wall->AddComponent<kx::BoxCollider>()->size = {10, 20, 0.2f};
+  Step(2);
+  float d = Vec3::Distance(container->Position(), pivot->Position());
+  EXPECT_LT(d, 4.0f);
+  EXPECT_GT(d, 3.5f);
+  world->DestroyImmediate(wall);
+  Step();
+  float next = Vec3::Distance(container->Position(), pivot->Position());
+  EXPECT_GT(next, d);
+  EXPECT_LT(next, 8.0f - 0.5f);  // eased, not snapped
+}
+
+TEST_F(VehicleCameraTest, GettingOutRestoresThePivotHeightItHadBeforeEntering) {
+  Events::PlayerCrouch.Call();
+  Simulate(1.0f);
+  Vec3 crouched = pivot->LocalPosition();
+  ASSERT_LT(crouched.y, kPivot.y - 0.3f);
+  GetIn();
+  Simulate(1.0f);
+  Events::PlayerGetOutVehicle.Call();
+  EXPECT_EQ(cam->CurrentState(), cam->PlayerState());
+  ExpectNear(pivot->LocalPosition(), crouched);
+  Step();
+  EXPECT_NEAR(Wrapped(rig()->EulerAngles().x), 0.0f, 1e-3f);
+  EXPECT_NEAR(Wrapped(rig()->EulerAngles().z), 0.0f, 1e-3f);
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
-// Grenades in the real town, with the player's template, its animator graph and a soldier: the
-// preview's ring shows where a thrown grenade stops, its blast kills the soldier standing there,
-// and one held past its fuse kills the player. The town is loaded once; the last case kills the
-// player.
+// Grenades in the real town, with the player's template, its animator graph, a soldier, a zombie and
+// a car: the preview's ring shows where a thrown grenade stops, its blast kills the soldier and the
+// zombie and wrecks the car standing there, and one held past its fuse kills the player. The town is loaded
+// once; the last case kills the player.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "engine/content/Library.h"
+#include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "game/ai/enemy/EnemyBehaviour.h"
+#include "game/ai/zombie/ZombieBehaviour.h"
 #include "game/core/Events.h"
 #include "game/core/InputController.h"
 #include "game/grenades/AbstractGrenade.h"
@@ -18,6 +21,7 @@
 #include "game/input/SaveLoad.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/runtime/Runtime.h"
+#include "game/vehicles/VehicleHP.h"
 
 namespace Korvex::test {
 namespace {
@@ -63,7 +67,7 @@ class GrenadeTown : public ::testing::Test {
   static inline EnemyBehaviour* soldier = nullptr;
 };
 
-TEST_F(GrenadeTown, AThrownGrenadeStopsAtThePreviewsRingAndItsBlastKillsTheSoldierThere) {
+TEST_F(GrenadeTown, AThrownGrenadeStopsAtThePreviewsRingAndItsBlastKillsAndWrecksWhatStandsThere) {
   PlayerBehaviour* player = Player();
   ASSERT_NE(player, nullptr);
   ASSERT_NE(soldier, nullptr);
@@ -77,6 +81,17 @@ TEST_F(GrenadeTown, AThrownGrenadeStopsAtThePreviewsRingAndItsBlastKillsTheSoldi
   EXPECT_GT(Vec3::Distance(ring, player->transform()->Position()), 8.0f);
   // The soldier waits a little beside where the ring is.
   soldier->transform()->SetPosition(ring + Vec3(1.5f, -ring.y, 0));
+  kx::GameObject* car = rt->World().Find("Saloon");
+  ASSERT_NE(car, nullptr);
+  auto* hp = car->GetComponent<VehicleHP>();
+  ASSERT_NE(hp, nullptr);
+  car->transform()->SetPosition(ring + Vec3(-3.0f, 0.9f - ring.y, 1.0f));
+  kx::GameObject* zombieTemplate = rt->Scenes().Library().Template("templates/Zombie.json");
+  ASSERT_NE(zombieTemplate, nullptr);
+  kx::GameObject* walker =
+      kx::Instantiate(zombieTemplate, ring + Vec3(0.5f, 0.05f - ring.y, 2.5f), kx::Quat::Identity());
+  auto* zombie = walker->GetComponent<ZombieBehaviour>();
+  ASSERT_NE(zombie, nullptr);
   Events::GrenadeFinishThrowRequest.Call();
   Step(60);  // the throw animation ends
   EXPECT_FALSE(player->IsThrowingGrenade());
@@ -87,6 +102,8 @@ TEST_F(GrenadeTown, AThrownGrenadeStopsAtThePreviewsRingAndItsBlastKillsTheSoldi
   EXPECT_LT(Vec3::Distance(grenade->transform()->Position(), ring), 0.75f);
   Step(10);
   EXPECT_FALSE(soldier->IsAlive());
+  EXPECT_TRUE(hp->WasExplode());
+  EXPECT_FALSE(zombie->IsAlive());
   EXPECT_TRUE(player->IsAlive());
 }
 

@@ -21,6 +21,7 @@
 #include "game/player/WeaponPickUp.h"
 #include "game/runtime/Runtime.h"
 #include "game/ui/menu/GameManager.h"
+#include "tests/game/ai/enemy/TownSoldiers.h"
 
 namespace Korvex::test {
 namespace {
@@ -40,8 +41,7 @@ class ShooterTownActions : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(rt->StartScene("ShooterTown", error)) << error;
     // The town's soldiers would fight back; these tests are about the player's own actions.
-    for (const char* name : {"Soldiers", "Enemy Generator"})
-      if (kx::GameObject* g = rt->World().Find(name)) rt->World().DestroyImmediate(g);
+    RemoveTheTownsSoldiers(rt->World());
     Step(90);  // the starting gun's change animation has ended
     player = PlayerBehaviour::GetInstance();
     ASSERT_NE(player, nullptr);

@@ -37,6 +37,7 @@
 #include "game/ui/main/Registration.h"
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/Registration.h"
+#include "game/vehicles/Registration.h"
 #include "tests/support/TestWorld.h"
 
 namespace kx::test {
@@ -56,6 +57,7 @@ class ShooterTownTest : public TestWorld {
     Korvex::RegisterProjectileTypes(registry);
     RegisterMainMenuTypes(registry);
     Korvex::RegisterHUDTypes(registry);
+    Korvex::RegisterVehicleTypes(registry);
     Korvex::RegisterEnemyTypes(registry);
     Korvex::RegisterGrenadeTypes(registry);
     registry.Install();
@@ -326,7 +328,13 @@ TEST_F(ShooterTownTest, ThePauseAndFinishScreensStartHiddenWithTheirButtonsBound
     ASSERT_NE(At(screen), nullptr) << screen;
     EXPECT_FALSE(At(screen)->activeSelf()) << screen;
   }
-  EXPECT_TRUE(At("HUD/Centre Mark")->activeSelf());
+  // The play widgets come up with the notice that the level has loaded; the weapon choice waits
+  // for its key.
+  Nimbra::Events::SceneLoaded.Call();
+  Step(2);
+  for (const char* widget : {"HUD/Crosshair", "HUD/Health", "HUD/Radar", "HUD/Hit Markers", "HUD/Headshot"})
+    EXPECT_TRUE(At(widget)->activeSelf()) << widget;
+  EXPECT_FALSE(At("HUD/Weapon Choice")->activeSelf());
 }
 
 TEST_F(ShooterTownTest, APauseRequestShowsThePauseScreen) {

@@ -19,6 +19,7 @@
 #include "game/core/Events.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/runtime/Runtime.h"
+#include "tests/game/ai/enemy/TownSoldiers.h"
 
 namespace Korvex::test {
 
@@ -43,8 +44,7 @@ class TownWithSoldiers : public ::testing::Test {
     ASSERT_TRUE(rt->StartScene("ShooterTown", error)) << error;
     // The level's own soldiers and waves go before they start, so each test sees only its own.
     if (keepLevelSoldiers) return;
-    for (const char* name : {"Soldiers", "Enemy Generator"})
-      if (kx::GameObject* g = rt->World().Find(name)) rt->World().DestroyImmediate(g);
+    RemoveTheTownsSoldiers(rt->World());
     player = PlayerBehaviour::GetInstance();
     ASSERT_NE(player, nullptr);
     // Bullets still land, but never kill: tests of the soldier's choices need a living target.

@@ -116,5 +116,30 @@ TEST_F(ZombieNight, ThePlayersBulletsHurtTheZombieTemplateInTheBodyAndThriceInTh
   }
 }
 
+TEST_F(ZombieNight, AZombieThatHearsTheShotComesUpToThePlayerFacingItAndGoesOnStriking) {
+  // Far out in the south-east, away from the level's own zombies.
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  ASSERT_NE(player, nullptr);
+  player->transform()->SetPosition({60, 0.05f, -60});
+  player->hp = PlayerBehaviour::MaxHP;
+  kx::GameObject* tmpl = rt->Scenes().Library().Template("templates/Zombie.json");
+  auto* z =
+      kx::Instantiate(tmpl, {60, 0.05f, -55}, kx::Quat::Euler(0, 0, 0))->GetComponent<ZombieBehaviour>();
+  Step(2);
+  player->OnFireRequested();
+  for (int i = 0; i < 60 * 4 && player->hp == PlayerBehaviour::MaxHP; ++i) Step(1);
+  EXPECT_LT(player->hp, PlayerBehaviour::MaxHP);
+  EXPECT_EQ(z->CurrentStateName(), "AttackState");
+  kx::Vec3 toPlayer = player->transform()->Position() - z->GetPosition();
+  EXPECT_GT(kx::Vec3::Dot(z->transform()->Forward(), toPlayer), 0.0f)
+      << "struck from in front, not walked through";
+  EXPECT_GT(toPlayer.Magnitude(), 0.3f) << "the zombie stops short of the player's feet";
+  // Close up it keeps the player in sight and goes on striking, once a swing.
+  float struck = player->hp;
+  Step(60 * 3);
+  EXPECT_EQ(z->CurrentStateName(), "AttackState");
+  EXPECT_LE(player->hp, struck - 10.0f);
+}
+
 }  // namespace
 }  // namespace Korvex::test
