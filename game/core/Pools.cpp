@@ -53,10 +53,15 @@ PoolableElement* PoolsManager::Pool::Instantiate() {
     return nullptr;
   }
   PoolableElement* original = chosen->Get();
+  // The copy waits in the pool without having woken: it wakes when it is first handed out, after
+  // its retriever has set it up.
+  kx::World* w = holder->world();
+  if (w) w->HoldAwake();
   kx::GameObject* copy = kx::Instantiate(original->gameObject(), holder->transform(), false);
+  if (copy) copy->SetActive(false);
+  if (w) w->ReleaseAwake();
   if (!copy) return nullptr;
   copy->SetName(original->gameObject()->Name());
-  copy->SetActive(false);
   return Counterpart(copy, original);
 }
 

@@ -45,15 +45,17 @@ TEST_F(Grenade, AGrenadeHeldPastItsFuseExplodesInTheHandInTheFirstFrameAfterZero
   EXPECT_FALSE(g->HasExploded());
   Vec3 inHand = g->transform()->Position();
   EXPECT_NEAR(Vec3::Distance(inHand, hand->transform()->Position()), 0.0f, 1e-4f);
+  kx::Handle<PlayerGrenade> held(g);
+  kx::ParticleSystem* effect = g->explosionParticle.Get();
+  kx::AudioSource* bang = g->explosionSound.Get();
   Step();
-  EXPECT_TRUE(g->HasExploded());
+  EXPECT_FALSE(held);  // exploded, and removed at the end of that frame
   EXPECT_EQ(player->hits, 1);
   // The effect and the sound are left in the world, where the blast was.
-  EXPECT_EQ(g->explosionParticle->transform()->Parent(), nullptr);
-  EXPECT_TRUE(g->explosionParticle->isPlaying());
-  EXPECT_EQ(g->explosionSound->transform()->Parent(), nullptr);
-  Step();
-  EXPECT_EQ(world->Find("Grenade"), nullptr);
+  EXPECT_EQ(effect->transform()->Parent(), nullptr);
+  EXPECT_TRUE(effect->isPlaying());
+  EXPECT_NEAR(Vec3::Distance(effect->transform()->Position(), inHand), 0.0f, 1e-4f);
+  EXPECT_EQ(bang->transform()->Parent(), nullptr);
 }
 
 TEST_F(Grenade, EachPhysicsStepPutsTheHeldGrenadeBackOnItsPlaceInTheHand) {
