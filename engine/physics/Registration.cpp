@@ -93,6 +93,7 @@ void RegisterPhysicsTypes(Registry& r) {
   r.Component<Terrain>("Terrain")
       .Property("heightmapResolution", &Terrain::HeightmapResolution, &Terrain::SetHeightmapResolution)
       .Property("size", &Terrain::Size, &Terrain::SetSize)
+      .Field("layers", &Terrain::layers)
       .Custom(std::move(heights));
   r.Component<TerrainCollider>("TerrainCollider", "Collider");
 }

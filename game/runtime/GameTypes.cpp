@@ -23,7 +23,9 @@
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/Registration.h"
 #include "game/ui/mobile/Registration.h"
+#include "game/vehicles/Helicopter.h"
 #include "game/vehicles/Registration.h"
+#include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleCollisionReceivers.h"
 
 namespace Korvex {
@@ -86,11 +88,27 @@ nlohmann::json DumpZombies(const kx::World& world) {
   }
   return list;
 }
+// Every car and helicopter in creation order: where it is and whether someone drives it.
+nlohmann::json DumpVehicles(const kx::World& world) {
+  nlohmann::json list = nlohmann::json::array();
+  for (Vehicle* v : world.FindObjectsOfType<Vehicle>())
+    list.push_back({{"name", v->gameObject()->Name()},
+                    {"position", Vec(v->transform()->Position())},
+                    {"rotation", Vec(v->transform()->EulerAngles())},
+                    {"driven", v->IsPlayerIn()}});
+  for (Helicopter* h : world.FindObjectsOfType<Helicopter>())
+    list.push_back({{"name", h->gameObject()->Name()},
+                    {"position", Vec(h->transform()->Position())},
+                    {"legs", h->nextPointIndex}});
+  return list;
+}
+
 }  // namespace
 
 void DumpGameState(const kx::World& world, nlohmann::json& out) {
   out["soldiers"] = DumpSoldiers(world);
   out["zombies"] = DumpZombies(world);
+  out["vehicles"] = DumpVehicles(world);
   out["isGamePaused"] = GameManager::IsGamePaused();
   out["isGameFinished"] = GameManager::IsGameFinished();
   PlayerBehaviour* player = PlayerBehaviour::GetInstance();

@@ -37,6 +37,8 @@ class Helicopter : public Nimbra::Core::Base {
 
   void StopMotorSound();
   void PlayMotorSound();
+  // The tweened Move of every object stays callable beside the flight's own per-frame move.
+  using Nimbra::Core::Base::Move;
 
  private:
   void UpdatePointsRotation();

@@ -49,7 +49,8 @@ void RegisterHUDTypes(kx::content::Registry& r) {
 
   r.Component<WorldCanvasOcclusion>("Korvex.UI.WorldCanvasOcclusion", "Nimbra.Core.Base")
       .Field("canvas", &WorldCanvasOcclusion::canvas)
-      .Field("occluderLayers", &WorldCanvasOcclusion::occluderLayers);
+      .Field("occluderLayers", &WorldCanvasOcclusion::occluderLayers)
+      .Field("checkInterval", &WorldCanvasOcclusion::checkInterval);
 
   r.Record<WeaponIcons::WeaponIconInfo>("Korvex.WeaponIcons.WeaponIconInfo")
       .Field("weaponIcon", &WeaponIcons::WeaponIconInfo::weaponIcon)

@@ -14,13 +14,16 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/camera/TPSCamera.h"
 #include "game/core/Events.h"
 #include "game/core/InputController.h"
 #include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerVehicleAbility.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/player/WeaponPickUp.h"
 #include "game/runtime/Runtime.h"
 #include "game/ui/menu/GameManager.h"
+#include "game/vehicles/Vehicle.h"
 #include "tests/game/ai/enemy/TownSoldiers.h"
 
 namespace Korvex::test {
@@ -58,6 +61,7 @@ class ShooterTownActions : public ::testing::Test {
       rt->Step(kFrame);
       if (resumeIn > 0 && --resumeIn == 0) Events::GameResumeRequested.Call();
       if (releaseIn > 0 && --releaseIn == 0) Events::GrenadeFinishThrowRequest.Call();
+      if (getOutIn > 0 && --getOutIn == 0) Events::UseVehicleRequested.Call();
     }
   }
   // Pressed or released at the start of the next frame, as the desktop input reads it.
@@ -74,7 +78,7 @@ class ShooterTownActions : public ::testing::Test {
   // Long enough for every animation the requests started to end.
   void Settle() {
     Step(150);
-    ASSERT_EQ(resumeIn + releaseIn, 0);
+    ASSERT_EQ(resumeIn + releaseIn + getOutIn, 0);
   }
 
   PlayerWeapon* Gun() const { return player->CurrentWeaponBehaviour(); }
@@ -123,6 +127,7 @@ class ShooterTownActions : public ::testing::Test {
     if (player->IsThrowingGrenade()) s += " throwing";
     if (player->IsAiming()) s += " aiming";
     if (PlayerWeapon* g = Gun(); g && g->IsReloading()) s += " gun-reloading";
+    if (player->IsDrivingVehicle()) s += " driving";
     return s.empty() ? "none" : s;
   }
 
@@ -178,9 +183,30 @@ class ShooterTownActions : public ::testing::Test {
     EXPECT_EQ(kx::Log::ErrorCount(), 0u);
   }
 
+  // Stands beside the parked saloon's door, turned to it, and gets in; out again some frames later.
+  void DriveAWhile(int frames) {
+    kx::GameObject* saloon = rt->World().Find("Saloon");
+    auto* ability = player->GetComponent<PlayerVehicleAbility>();
+    if (!saloon || !ability || ability->IsDriving()) return;
+    kx::Transform* c = saloon->transform();
+    Vec3 side = c->Position() - c->Right() * 1.6f;
+    player->transform()->SetPosition({side.x, 0.05f, side.z});
+    Vec3 to = c->Position() - side;
+    float yaw = std::atan2(to.x, to.z) * kx::Mathf::Rad2Deg;
+    rt->World().Find("Camera Rig")->transform()->SetEulerAngles({0, yaw, 0});
+    // Level with the door: the view may have been kicked up by earlier shots.
+    auto* tps = rt->World().Find("Camera Rig")->GetComponent<TPSCamera>();
+    tps->PlayerState()->pivotCurrentLocalRotation = {8.0f, 0.0f, 0.0f};
+    tps->pivot->SetLocalRotation(kx::Quat::Euler(8.0f, 0.0f, 0.0f));
+    Step(3);
+    Events::UseVehicleRequested.Call();
+    EXPECT_TRUE(ability->IsDriving()) << "gets into the saloon";
+    getOutIn = frames;
+  }
+
   std::unique_ptr<Runtime> rt;
   PlayerBehaviour* player = nullptr;
-  int resumeIn = 0, releaseIn = 0;
+  int resumeIn = 0, releaseIn = 0, getOutIn = 0;
 };
 
 TEST_F(ShooterTownActions, FireThenSwapThenReloadAFewFramesLater) {
@@ -339,6 +365,7 @@ class ActionPairs : public ShooterTownActions, public ::testing::WithParamInterf
            Events::GamePauseRequested.Call();
            t.resumeIn = 20;
          }},
+        {"vehicle", [](ActionPairs& t) { t.DriveAWhile(20); }},
     };
     return actions;
   }
@@ -359,11 +386,11 @@ TEST_P(ActionPairs, LeaveEveryFlagClearAndThePlayerInControl) {
 }
 
 std::string FirstActionName(const ::testing::TestParamInfo<int>& p) {
-  static const char* kNames[] = {"Fire", "Reload", "Swap", "Drop", "PickUp", "Grenade", "Pause"};
+  static const char* kNames[] = {"Fire", "Reload", "Swap", "Drop", "PickUp", "Grenade", "Pause", "Vehicle"};
   return kNames[p.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFirstAction, ActionPairs, ::testing::Range(0, 7), FirstActionName);
+INSTANTIATE_TEST_SUITE_P(EachFirstAction, ActionPairs, ::testing::Range(0, 8), FirstActionName);
 
 }  // namespace
 }  // namespace Korvex::test

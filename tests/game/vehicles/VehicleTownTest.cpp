@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Library.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Terrain.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/World.h"
 #include "game/ai/enemy/EnemyBehaviour.h"
 #include "game/ai/zombie/ZombieBehaviour.h"
@@ -19,12 +21,15 @@
 #include "game/core/CustomExtensions.h"
 #include "game/core/Events.h"
 #include "game/core/InputController.h"
+#include "game/player/FootstepSounds.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerVehicleAbility.h"
 #include "game/runtime/Runtime.h"
 #include "game/vehicles/Helicopter.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehicleHP.h"
 #include "game/vehicles/WheelDrive.h"
+#include "tests/game/ai/enemy/TownSoldiers.h"
 
 namespace Korvex::test {
 namespace {
@@ -44,8 +49,7 @@ class VehicleTown : public ::testing::Test {
     rt = new Runtime();
     std::string error;
     ASSERT_TRUE(rt->StartScene("ShooterTown", error)) << error;
-    for (const char* name : {"Soldiers", "Enemy Generator"})
-      if (kx::GameObject* g = rt->World().Find(name)) rt->World().DestroyImmediate(g);
+    RemoveTheTownsSoldiers(rt->World());
     Steps(150);
   }
   static void TearDownTestSuite() {
@@ -93,6 +97,10 @@ class VehicleTown : public ::testing::Test {
     Vec3 to = c->Position() - side;
     float yaw = std::atan2(to.x, to.z) * kx::Mathf::Rad2Deg;
     Rig()->SetEulerAngles({0, yaw, 0});
+    // Level with the door: the view may have been kicked up by earlier shots.
+    auto* tps = rt->World().Find("Camera Rig")->GetComponent<TPSCamera>();
+    tps->PlayerState()->pivotCurrentLocalRotation = {8.0f, 0.0f, 0.0f};
+    tps->pivot->SetLocalRotation(kx::Quat::Euler(8.0f, 0.0f, 0.0f));
     player->transform()->SetEulerAngles({0, yaw, 0});
     Steps(3);
   }
@@ -268,6 +276,65 @@ TEST_F(VehicleTown, TheHelicopterLoopsOverTheTownThroughItsFourCheckpoints) {
   kx::Quat r0 = rotor->LocalRotation();
   Steps(5);
   EXPECT_GT(kx::Quat::Angle(r0, rotor->LocalRotation()), 20.0f);
+}
+
+// The town's own surfaces with their footstep record: asphalt, pavement, the dirt ground and the
+// grassy hill, metal and wood.
+TEST_F(VehicleTown, FootstepsSoundByTheTownSurfaceUnderTheFoot) {
+  auto* steps = player->GetComponent<FootstepSounds>();
+  ASSERT_NE(steps, nullptr);
+  kx::AudioSource* source = steps->audioSource.Get();
+  ASSERT_NE(source, nullptr);
+  kx::Terrain* hill = rt->World().Find("Hill")->GetComponent<kx::Terrain>();
+  Vec3 onHill{0, 0, 60};
+  onHill.y = hill->Position().y + hill->SampleHeight(onHill);
+  struct Case {
+    const char* surface;
+    Vec3 feet;
+    const char* clips;  // the clips that kind may pick
+  };
+  const Case cases[] = {
+      {"asphalt", {-2, 0.02f, -30}, "footstep_concrete"},
+      {"pavement", {6.5f, 0.15f, -30}, "footstep_concrete"},
+      {"dirt ground", {0, 0.0f, -56}, "footstep_grass footstep_dirt"},
+      {"hill", onHill, "footstep_grass footstep_dirt"},
+      {"shed roof", {10, 1.72f, -26}, "footstep_metal"},
+      {"crate", {-8.5f, 2.55f, -12}, "footstep_wood"},
+  };
+  Vec3 home = player->transform()->Position();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.surface);
+    Steps(12);  // past the shortest time between two steps
+    source->Stop();
+    source->clip = nullptr;
+    player->transform()->SetPosition(c.feet + Vec3(0, 0.02f, 0));
+    steps->PlayFootstepSound();
+    ASSERT_TRUE(source->isPlaying());
+    ASSERT_NE(source->clip, nullptr);
+    EXPECT_NE(std::string(c.clips).find(source->clip->Name()), std::string::npos) << source->clip->Name();
+  }
+  player->transform()->SetPosition(home);
+  Steps(30);
+}
+
+// Last of the cases: it leaves a wreck in the street.
+TEST_F(VehicleTown, ABlastWrecksThePickUpOnceWithItsFlashAndBangAndTheWreckIsNotOffered) {
+  Vehicle* car = Car("PickUp");
+  auto* hp = car->GetComponent<VehicleHP>();
+  ASSERT_NE(hp, nullptr);
+  ASSERT_NE(hp->explosionParticle.Get(), nullptr);
+  ASSERT_NE(hp->explosionSound.Get(), nullptr);
+  hp->Explode();
+  Steps(2);
+  EXPECT_TRUE(hp->WasExplode());
+  EXPECT_TRUE(hp->explosionParticle->isPlaying());
+  EXPECT_GT(hp->explosionParticle->particleCount(), 0);
+  EXPECT_TRUE(hp->explosionSound->isPlaying());
+  for (kx::WheelCollider* w : car->GetWheelDrive()->Wheels()) EXPECT_EQ(w->brakeTorque, 30000.0f);
+  WalkUpTo(car);
+  EXPECT_FALSE(ability->IsCarDetected());
+  Events::UseVehicleRequested.Call();
+  EXPECT_FALSE(ability->IsDriving());
 }
 
 }  // namespace

@@ -244,18 +244,25 @@ TEST_F(HudWidgets, MarkersFollowThePlayersTurnAndEachGoesAfterOneSecond) {
   Step();
   GameObject* gun = Create("Soldier Gun");
   gun->transform()->SetPosition({10, 1, 0});  // ahead of the turned player
-  auto* bullet = Create("Bullet")->AddComponent<EnemyBullet>();
-  bullet->SetMasterOfBullet(gun->transform());
-  player->OnBulletHit(bullet, 1.0f);
+  // Each hit comes with a bullet of its own, fired by that gun.
+  auto shot = [&] {
+    auto* bullet = Create("Bullet")->AddComponent<EnemyBullet>();
+    bullet->SetMasterOfBullet(gun->transform());
+    return bullet;
+  };
+  player->OnBulletHit(shot(), 1.0f);
   EXPECT_NEAR(std::remainder(w->transform()->GetChild(0)->EulerAngles().z, 360.0f), 0.0f, 0.01f);
   Simulate(0.5f);
-  player->OnBulletHit(bullet, 1.0f);
+  player->OnBulletHit(shot(), 1.0f);
   EXPECT_EQ(w->transform()->ChildCount(), 2) << "several markers live together";
   Simulate(0.55f);
   EXPECT_EQ(w->transform()->ChildCount(), 1);
   Simulate(0.5f);
   EXPECT_EQ(w->transform()->ChildCount(), 0);
   // A bullet whose gun is gone, or none at all, leaves no marker.
+  EnemyBullet* orphan = shot();
+  world->DestroyImmediate(gun);
+  player->OnBulletHit(orphan, 1.0f);
   player->OnBulletHit(static_cast<EnemyBullet*>(nullptr), 1.0f);
   EXPECT_EQ(w->transform()->ChildCount(), 0);
 }
@@ -474,6 +481,7 @@ TEST_F(HudWidgets, AFloatingBarHidesWhileAWallStandsBetweenItAndTheCamera) {
   auto* barCanvas = bar->AddComponent<kx::Canvas>();
   barCanvas->renderMode = kx::Canvas::RenderMode::WorldSpace;
   auto* occlusion = bar->AddComponent<WorldCanvasOcclusion>();
+  occlusion->checkInterval = 1;
   Step();
   EXPECT_TRUE(barCanvas->enabled()) << "in plain view";
 
@@ -499,6 +507,33 @@ TEST_F(HudWidgets, AFloatingBarHidesWhileAWallStandsBetweenItAndTheCamera) {
   Step();
   occlusion->SetEnabled(false);
   EXPECT_TRUE(barCanvas->enabled());
+}
+
+TEST_F(HudWidgets, FloatingBarsTakeTurnsAndABarBehindTheCameraIsNotTested) {
+  MakeCamera({0, 2, 0});
+  Box({0, 2, 6}, {40, 6, 0.5f});
+  std::vector<WorldCanvasOcclusion*> bars;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* bar = Create("Bar", true);
+    bar->transform()->SetPosition({-3.0f + 2.0f * static_cast<float>(i), 2, 12});
+    bar->AddComponent<kx::Canvas>()->renderMode = kx::Canvas::RenderMode::WorldSpace;
+    bars.push_back(bar->AddComponent<WorldCanvasOcclusion>());
+  }
+  size_t hiddenBefore = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    Step();
+    size_t hidden = 0;
+    for (auto* b : bars) hidden += b->IsOccluded();
+    EXPECT_EQ(hidden, hiddenBefore + 1) << "one more bar each frame";
+    hiddenBefore = hidden;
+  }
+  GameObject* behind = Create("Behind", true);
+  behind->transform()->SetPosition({0, 2, -12});
+  behind->AddComponent<kx::Canvas>()->renderMode = kx::Canvas::RenderMode::WorldSpace;
+  auto* b = behind->AddComponent<WorldCanvasOcclusion>();
+  Box({0, 2, -6}, {6, 6, 0.5f});
+  b->Check();
+  EXPECT_FALSE(b->IsOccluded());
 }
 
 }  // namespace
