@@ -9,6 +9,11 @@ InputSystem* System() {
   return w ? w->Service<InputSystem>() : nullptr;
 }
 
+InputDevice LastDevice() {
+  InputSystem* s = System();
+  return s ? s->LastDevice() : InputDevice::None;
+}
+
 bool GetKey(KeyCode key) {
   InputSystem* s = System();
   return s && s->GetKey(key);

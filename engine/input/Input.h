@@ -31,6 +31,8 @@ bool GetButton(std::string_view name);
 bool GetButtonDown(std::string_view name);
 bool GetButtonUp(std::string_view name);
 
+InputDevice LastDevice();
+
 int TouchCount();
 Touch GetTouch(int index);
 }  // namespace Input

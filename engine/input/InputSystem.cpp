@@ -39,6 +39,7 @@ void InputSystem::Reset() {
   padUp_ = {};
   padAxis_ = {};
   anyKeyDown_ = false;
+  lastDevice_ = InputDevice::None;
   mousePosition_ = mouseDelta_ = scroll_ = Vec2();
   horizontal_ = vertical_ = 0.0f;
   touches_.clear();
@@ -159,6 +160,7 @@ void InputSystem::ClearFrameFlags() {
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vec2();
+    t.began = false;
   }
 }
 
@@ -177,6 +179,7 @@ void InputSystem::Apply(const InputEvent& e) {
         held_[s] = true;
         down_[s] = true;
         anyKeyDown_ = true;
+        lastDevice_ = InputDevice::KeyboardMouse;
       } else if (!pressed && held_[s]) {
         held_[s] = false;
         up_[s] = true;
@@ -195,7 +198,8 @@ void InputSystem::Apply(const InputEvent& e) {
     case InputEventKind::TouchBegan: {
       auto it = std::find_if(touches_.begin(), touches_.end(),
                              [&](const Touch& t) { return t.fingerId == e.button; });
-      Touch t{e.button, e.position, Vec2(), TouchPhase::Began};
+      Touch t{e.button, e.position, Vec2(), TouchPhase::Began, true};
+      lastDevice_ = InputDevice::Touch;
       if (it != touches_.end())
         *it = t;
       else
@@ -226,6 +230,7 @@ void InputSystem::Apply(const InputEvent& e) {
       if (pressed && !padHeld_[s]) {
         padHeld_[s] = padDown_[s] = true;
         anyKeyDown_ = true;
+        lastDevice_ = InputDevice::Pad;
       } else if (!pressed && padHeld_[s]) {
         padHeld_[s] = false;
         padUp_[s] = true;
@@ -235,6 +240,7 @@ void InputSystem::Apply(const InputEvent& e) {
     case InputEventKind::PadAxisMove: {
       if (e.button < 0 || e.button >= PadAxisCount) return;
       padAxis_[static_cast<size_t>(e.button)] = e.value;
+      if (std::fabs(e.value) >= settings_.stickDeadZone) lastDevice_ = InputDevice::Pad;
       if (e.button == static_cast<int>(PadAxis::RightTrigger)) {
         // The trigger doubles as a button, crossing the threshold like a press.
         bool over = e.value >= settings_.triggerThreshold;
@@ -288,7 +294,7 @@ void InputSystem::BuildPointers() {
     p.delta = t.deltaPosition;
     bool gone = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     p.held = !gone;
-    p.pressed = t.phase == TouchPhase::Began;
+    p.pressed = t.began;
     p.released = gone;
     pointers_.push_back(p);
   }

@@ -18,6 +18,9 @@ namespace kx {
 
 enum class CursorLockMode { None, Locked, Confined };
 
+// Which kind of device the player used last.
+enum class InputDevice : uint8_t { None, KeyboardMouse, Touch, Pad };
+
 class InputSystem;
 
 // A live producer of events (the SDL backend). Pump appends this frame's events to `out`.
@@ -107,7 +110,14 @@ class InputSystem : public Subsystem {
   const std::vector<PointerState>& Pointers() const { return pointers_; }
 
   bool GetPadButton(PadButton b) const { return padHeld_[static_cast<size_t>(b)]; }
+  bool GetPadButtonDown(PadButton b) const { return padDown_[static_cast<size_t>(b)]; }
+  bool GetPadButtonUp(PadButton b) const { return padUp_[static_cast<size_t>(b)]; }
   float GetPadAxis(PadAxis a) const { return padAxis_[static_cast<size_t>(a)]; }
+
+  // The device of the latest deliberate input: a key or mouse button pressed, a finger put down, a
+  // pad button pressed or a stick or trigger pushed past the dead zone. Mouse moves and a stick
+  // resting inside its dead zone do not count, so neither drift nor a nudged mouse switches devices.
+  InputDevice LastDevice() const { return lastDevice_; }
 
   CursorLockMode CursorLock() const { return lock_; }
   void SetCursorLock(CursorLockMode m) { lock_ = m; }
@@ -154,6 +164,7 @@ class InputSystem : public Subsystem {
   std::array<bool, PadButtonCount> padHeld_{}, padDown_{}, padUp_{};
   std::array<float, PadAxisCount> padAxis_{};
   bool anyKeyDown_ = false;
+  InputDevice lastDevice_ = InputDevice::None;
   Vec2 mousePosition_;
   Vec2 mouseDelta_;
   Vec2 scroll_;

@@ -123,6 +123,7 @@ struct Touch {
   Vec2 position;       // pixels, origin bottom-left
   Vec2 deltaPosition;  // since the previous frame
   TouchPhase phase = TouchPhase::Began;
+  bool began = false;  // went down this frame, also when it already lifted again (a quick tap)
 };
 
 // One pointer for the UI: the mouse is id 0, each touch is fingerId + 1.

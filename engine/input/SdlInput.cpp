@@ -264,6 +264,16 @@ void SdlInput::Pump(InputSystem& input, std::vector<InputEvent>& out) {
           if (gone) SDL_GameControllerClose(p);
           return gone;
         });
+        // A pad pulled out mid-press never sends its releases: let go of it so nothing sticks.
+        if (m.pads.empty()) {
+          for (int b = 0; b < PadButtonCount; ++b)
+            if (b != static_cast<int>(PadButton::RightTrigger) &&
+                input.GetPadButton(static_cast<PadButton>(b)))
+              out.push_back(InputEvent::Pad(frame, static_cast<PadButton>(b), false));
+          for (int a = 0; a < PadAxisCount; ++a)
+            if (input.GetPadAxis(static_cast<PadAxis>(a)) != 0.0f)
+              out.push_back(InputEvent::PadMove(frame, static_cast<PadAxis>(a), 0.0f));
+        }
         break;
       case SDL_CONTROLLERAXISMOTION: {
         float v = std::clamp(static_cast<float>(ev.caxis.value) / 32767.0f, -1.0f, 1.0f);

@@ -193,29 +193,32 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// The view direction through a far-plane point, P.xyz / P.w - eye for P = inverse(viewProj) * ndc,
+// points along P.xyz - eye * P.w, which is linear across the screen: the vertex stage works it out
+// at the three corners and the interpolation is exact, leaving the pixels a normalise and a power.
 extern const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vDir;
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
+  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 p = uInvViewProj * vec4(ndc, 1.0, 1.0);
+  vDir = p.xyz - uEye * p.w;
+  gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 extern const char* const kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 void main() {
-  vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(p.xyz / p.w - uEye);
+  float y = vDir.y * inversesqrt(dot(vDir, vDir));
   // One power for both halves: the rasteriser would work out both sides of a choice.
-  vec3 c = mix(uHorizon, d.y >= 0.0 ? uTop : uBottom, pow(abs(d.y), 0.6));
+  vec3 c = mix(uHorizon, y >= 0.0 ? uTop : uBottom, pow(abs(y), 0.6));
   fragColor = vec4(c, 1.0);
 }
 )";

@@ -86,8 +86,14 @@ void UISystem::CollectNodes() {
     if (RootCanvasOf(g->transform()) != c) continue;
     canvases_.push_back(c);
   }
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // An insertion sort: stable like std::stable_sort, but without the buffer that one takes on every
+  // call, and a level has only a few canvases. Hit tests collect the canvases once per pointer.
+  for (size_t i = 1; i < canvases_.size(); ++i) {
+    Canvas* c = canvases_[i];
+    size_t j = i;
+    for (; j > 0 && canvases_[j - 1]->sortingOrder > c->sortingOrder; --j) canvases_[j] = canvases_[j - 1];
+    canvases_[j] = c;
+  }
   for (Canvas* c : canvases_) {
     ElementLayout root;
     LayoutCanvasRoot(*c, screen_, root);

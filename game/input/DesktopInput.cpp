@@ -95,22 +95,30 @@ void DesktopInput::Update() {
     Events::WeaponChooseFinishRequest.Call();
   }
 
-  InputController::VerticalMovement = kx::Input::GetAxis("Vertical");
-  InputController::HorizontalMovement = kx::Input::GetAxis("Horizontal");
+  // While a game controller is the device in use its sticks hold the shared state.
+  const bool padInUse = kx::Input::LastDevice() == kx::InputDevice::Pad;
+  if (!padInUse) {
+    InputController::VerticalMovement = kx::Input::GetAxis("Vertical");
+    InputController::HorizontalMovement = kx::Input::GetAxis("Horizontal");
+  }
 
   if (isWeaponChoose) {
     InputController::VerticalRotation = 0.0f;
     InputController::HorizontalRotation = 0.0f;
     return;
   }
-  InputController::VerticalRotation =
-      kx::Input::GetAxis("Mouse Y") * SensitivityY() * (invertLook_ ? -1.0f : 1.0f);
-  InputController::HorizontalRotation = kx::Input::GetAxis("Mouse X") * SensitivityX();
+  if (!padInUse) {
+    InputController::VerticalRotation =
+        kx::Input::GetAxis("Mouse Y") * SensitivityY() * (invertLook_ ? -1.0f : 1.0f);
+    InputController::HorizontalRotation = kx::Input::GetAxis("Mouse X") * SensitivityX();
+  }
 
   if (GetKeyDown(pauseGameKeyCode)) Events::GamePauseRequested.Call();
 
-  InputController::IsRun = GetKey(runKeyCode);
-  InputController::IsBrakePressed = GetKey(carBrakeKeyCode);
+  if (!padInUse) {
+    InputController::IsRun = GetKey(runKeyCode);
+    InputController::IsBrakePressed = GetKey(carBrakeKeyCode);
+  }
 
   if (GetKeyDown(jumpKeyCode)) Events::JumpRequested.Call();
   if (GetKeyDown(crouchKeyCode)) Events::CrouchRequested.Call();

@@ -5,6 +5,7 @@
 #include "engine/content/ValueKinds.h"
 #include "engine/input/InputTypes.h"
 #include "game/input/DesktopInput.h"
+#include "game/input/PadInput.h"
 
 namespace Korvex {
 
@@ -52,6 +53,11 @@ void RegisterInputTypes(kx::content::Registry& r) {
       .Field("aimKeyCode", &DesktopInput::aimKeyCode)
       .Operation("LockCursor", &DesktopInput::LockCursor)
       .Operation("UnlockCursor", &DesktopInput::UnlockCursor);
+  r.Component<PadInput>("Korvex.PadInput")
+      .Field("lookSensitivity", &PadInput::lookSensitivity)
+      .Field("aimingLookScale", &PadInput::aimingLookScale)
+      .Field("stickDeadZone", &PadInput::stickDeadZone)
+      .Field("triggerThreshold", &PadInput::triggerThreshold);
 }
 
 }  // namespace Korvex

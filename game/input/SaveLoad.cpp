@@ -19,6 +19,12 @@ void SaveLoad::SetTouchpadAimingSensitivity(float value) {
   kx::Prefs::SetFloat(TouchpadAimingSensitivityKey, value);
 }
 
+float SaveLoad::PadSensitivity() {
+  float v = kx::Prefs::GetFloat(PadSensitivityKey, DefaultPadSensitivity);
+  return v > 0.0f && v < 1.0e4f ? v : DefaultPadSensitivity;
+}
+void SaveLoad::SetPadSensitivity(float value) { kx::Prefs::SetFloat(PadSensitivityKey, value); }
+
 bool SaveLoad::IsAutoShoot() { return kx::Prefs::GetInt(IsAutoShootKey, 0) == 1; }
 void SaveLoad::SetIsAutoShoot(bool value) { kx::Prefs::SetInt(IsAutoShootKey, value ? 1 : 0); }
 

@@ -21,6 +21,7 @@
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputPointers.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/AutoLoader.h"
 #include "game/core/Registration.h"
@@ -57,19 +58,8 @@ Runtime::Runtime(const RuntimeOptions& options)
   ui_ = std::make_unique<kx::UISystem>();
   events_ = std::make_unique<kx::EventSystem>();
   events_->Attach(*world_, *ui_);
-  // The input's pointer 0 is the mouse and touches follow from 1; the UI numbers the mouse -1 and
-  // touches from 0.
   events_->SetPointerSource([input = input_.get()](std::vector<kx::PointerInput>& out) {
-    out.clear();
-    for (const kx::PointerState& p : input->Pointers()) {
-      kx::PointerInput in;
-      in.id = p.id == 0 ? kx::kMousePointerId : p.id - 1;
-      in.position = p.position;
-      in.down = p.held;
-      in.pressed = p.pressed;
-      in.released = p.released;
-      out.push_back(in);
-    }
+    kx::PointersFromInput(input->Pointers(), out);
   });
   scenes_ = std::make_unique<kx::SceneLoader>(*world_, *registry_, contentDir_);
   physics_ = std::make_unique<kx::PhysicsWorld>();

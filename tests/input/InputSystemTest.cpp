@@ -308,6 +308,45 @@ TEST_F(InputTest, PointersListTheMouseAndEachTouch) {
   EXPECT_EQ(input.Pointers().size(), 1u);
 }
 
+TEST_F(InputTest, TheLastDeviceIsTheOneLastPressedTouchedOrPushedPastItsDeadZone) {
+  EXPECT_EQ(input.LastDevice(), InputDevice::None);
+  struct Step {
+    const char* what;
+    InputEvent event;
+    InputDevice after;
+  };
+  const Step steps[] = {
+      {"a key", Down(KeyCode::W), InputDevice::KeyboardMouse},
+      {"a stick resting in its dead zone", InputEvent::PadMove(0, PadAxis::LeftX, 0.1f),
+       InputDevice::KeyboardMouse},
+      {"a stick pushed", InputEvent::PadMove(0, PadAxis::RightY, -0.6f), InputDevice::Pad},
+      {"a mouse move", InputEvent::MouseMove(0, {10, 10}, {5, 0}), InputDevice::Pad},
+      {"a finger down", InputEvent::TouchEvent(0, InputEventKind::TouchBegan, 0, {300, 400}),
+       InputDevice::Touch},
+      {"a pad button", InputEvent::Pad(0, PadButton::B, true), InputDevice::Pad},
+      {"a finger moving", InputEvent::TouchEvent(0, InputEventKind::TouchMoved, 0, {310, 400}),
+       InputDevice::Pad},
+      {"a mouse button", InputEvent::MouseButton(0, 0, true), InputDevice::KeyboardMouse},
+      {"a trigger pulled", InputEvent::PadMove(0, PadAxis::RightTrigger, 0.9f), InputDevice::Pad},
+  };
+  for (const Step& s : steps) {
+    Frame({s.event});
+    EXPECT_EQ(input.LastDevice(), s.after) << s.what;
+  }
+  input.Reset();
+  EXPECT_EQ(input.LastDevice(), InputDevice::None);
+}
+
+TEST_F(InputTest, ATapThatLiftsInTheFrameItLandsIsStillAPressAndARelease) {
+  Frame({InputEvent::TouchEvent(0, InputEventKind::TouchBegan, 2, {300, 400}),
+         InputEvent::TouchEvent(0, InputEventKind::TouchEnded, 2, {300, 400})});
+  ASSERT_EQ(input.Pointers().size(), 2u);
+  const PointerState& tap = input.Pointers()[1];
+  EXPECT_TRUE(tap.pressed && tap.released && !tap.held);
+  Frame();
+  EXPECT_EQ(input.Pointers().size(), 1u);
+}
+
 TEST_F(InputTest, LateFeedEventsApplyAtTheNextFrame) {
   Frame();
   Frame();

@@ -1,6 +1,8 @@
-// 500 bullets in flight through a town-sized block of buildings, one frame at a time.
+// 500 bullets in flight: through a town-sized block of buildings, missing, and in the town itself,
+// hitting.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,67 @@ void BM_WorldFrameWith500Bullets(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WorldFrameWith500Bullets)->Unit(benchmark::kMicrosecond);
+
+// 500 of the player's own bullets in flight in "ShooterTown", fired from around the player in every
+// direction at heights from the knee to the eye and a little down: they meet walls, the ground,
+// crates, loose bodies and soldiers. Each hit leaves its decals, is handed to its receiver (a push,
+// damage) and removes the bullet; new ones are made to keep 500 in flight, as a fire fight would.
+// The whole frame of the level is timed, the making of the new bullets included.
+void BM_TownFrameWith500BulletsHitting(benchmark::State& state) {
+  kx::Log::SetEcho(false);
+  Runtime rt;
+  std::string error;
+  if (!rt.StartScene("ShooterTown", error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 90; ++i) rt.Step(kFrame);
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  PlayerWeapon* gun = player ? player->CurrentWeaponBehaviour() : nullptr;
+  kx::GameObject* prefab = gun ? gun->BulletPrefab.Get() : nullptr;
+  if (!prefab) {
+    state.SkipWithError("no bullet template in hand");
+    return;
+  }
+  kx::Vec3 centre = player->transform()->Position();
+  std::vector<kx::Handle<kx::GameObject>> live;
+  uint32_t seed = 12345u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  long made = 0;
+  auto refill = [&] {
+    std::erase_if(live, [](const kx::Handle<kx::GameObject>& h) { return !h; });
+    while (live.size() < static_cast<size_t>(kBullets)) {
+      kx::Vec3 from = centre + kx::Vec3{next() * 4.0f - 2.0f, 0.4f + next() * 1.4f, next() * 4.0f - 2.0f};
+      kx::Quat aim = kx::Quat::Euler(next() * 10.0f - 2.0f, next() * 360.0f, 0.0f);
+      kx::GameObject* b = kx::Instantiate(prefab, from, aim);
+      if (!b) break;
+      // Long-lived, so every removal is a hit and not the end of a life.
+      if (auto* bullet = b->GetComponent<PlayerBullet>()) bullet->lifeTime = 30.0f;
+      live.emplace_back(b);
+      ++made;
+    }
+  };
+  refill();
+  rt.Step(kFrame);
+  long removed = 0, frames = 0;
+  made = 0;
+  for (auto _ : state) {
+    refill();
+    size_t before = live.size();
+    rt.Step(kFrame);
+    removed += static_cast<long>(before - static_cast<size_t>(std::count_if(
+                                              live.begin(), live.end(), [](const auto& h) { return !!h; })));
+    ++frames;
+  }
+  double n = frames ? static_cast<double>(frames) : 1.0;
+  state.counters["bullets"] = kBullets;
+  state.counters["hits/frame"] = static_cast<double>(removed) / n;
+  state.counters["new/frame"] = static_cast<double>(made) / n;
+}
+BENCHMARK(BM_TownFrameWith500BulletsHitting)->Unit(benchmark::kMillisecond);
 
 // The player holding the trigger in the town, magazine kept full: heap allocations of a frame with
 // no trigger, of a held frame between shots (the rate-of-fire gate closed) and of a frame that shoots.

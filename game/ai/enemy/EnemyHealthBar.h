@@ -1,37 +1,15 @@
 #pragma once
-// The bar over a soldier's head: filled to hp / 100, turned upright toward the player each frame,
-// gone at death.
-#include "engine/core/Handle.h"
-#include "game/core/Base.h"
+// The bar over a soldier's head (see ActorHealthBar).
+#include <string_view>
 
-namespace kx {
-class GameObject;
-class Image;
-}  // namespace kx
+#include "game/actors/ActorHealthBar.h"
+#include "game/ai/enemy/EnemyBehaviour.h"
 
 namespace Korvex {
 
-class EnemyBehaviour;
-
-class EnemyHealthBar : public Nimbra::Core::Base {
+class EnemyHealthBar final : public ActorHealthBar<EnemyBehaviour> {
  public:
   std::string_view TypeName() const override { return "EnemyHealthBar"; }
-
-  kx::Handle<kx::GameObject> holder;
-  kx::Handle<kx::Image> fillImage;
-
-  void UpdateHP();
-  void OnHpChanged() { UpdateHP(); }
-  void OnDied();
-
-  void Start() override;
-  void Update() override;
-  void OnDestroy() override;
-
- private:
-  kx::Handle<EnemyBehaviour> enemy;
-  kx::Handle<kx::GameObject> player;
-  int hpListener_ = 0, diedListener_ = 0;
 };
 
 }  // namespace Korvex

@@ -19,22 +19,22 @@ void RegisterZombieTypes(kx::content::Registry& r) {
       .Field("Destination", &Waypoint::Destination)
       .Field("WaitTime", &Waypoint::WaitTime);
 
-  using Z = ZombieBehaviour;
-  r.Component<Z>("Korvex.ZombieBehaviour", "Nimbra.Core.Base")
-      .Field("fov", &Z::fov)
-      .Field("playerDetectionRadius", &Z::playerDetectionRadius)
-      .Field("visionPosition", &Z::visionPosition)
-      .Field("visionLayers", &Z::visionLayers)
-      .Field("damage", &Z::damage)
-      .Field("AttackSphereRadius", &Z::AttackSphereRadius)
-      .Field("AttackSphereOffset", &Z::AttackSphereOffset)
-      .Field("waypoints", &Z::waypoints)
-      .Field("bloodEffect", &Z::bloodEffect)
-      .Field("dieTime", &Z::dieTime)
-      .Field("hp", &Z::hp)
-      .Operation("OnAttack", &Z::OnAttack)
-      .Operation("OnVehicleCollision", &Z::OnVehicleCollision)
-      .Operation("OnPlayerDied", &Z::OnPlayerDied);
+  using ZB = ZombieBehaviour;
+  r.Component<ZB>("Korvex.ZombieBehaviour", "Nimbra.Core.Base")
+      .Field("fov", &ZB::fov)
+      .Field("playerDetectionRadius", &ZB::playerDetectionRadius)
+      .Field("visionPosition", &ZB::visionPosition)
+      .Field("visionLayers", &ZB::visionLayers)
+      .Field("damage", &ZB::damage)
+      .Field("AttackSphereRadius", &ZB::AttackSphereRadius)
+      .Field("AttackSphereOffset", &ZB::AttackSphereOffset)
+      .Field("waypoints", &ZB::waypoints)
+      .Field("bloodEffect", &ZB::bloodEffect)
+      .Field("dieTime", &ZB::dieTime)
+      .Field("hp", &ZB::hp)
+      .Operation("OnAttack", &ZB::OnAttack)
+      .Operation("OnVehicleCollision", &ZB::OnVehicleCollision)
+      .Operation("OnPlayerDied", &ZB::OnPlayerDied);
 
   r.Component<ZombieDamagable>("Korvex.ZombieDamagable", "Nimbra.Core.Base")
       .Field("_damageMultiplier", &ZombieDamagable::_damageMultiplier);

@@ -4,6 +4,7 @@
 #include "engine/ui/Graphics.h"
 #include "game/ai/zombie/ZombieDamagable.h"
 #include "game/ai/zombie/ZombieHealthBar.h"
+#include "game/core/CustomExtensions.h"
 #include "game/projectiles/PlayerBullet.h"
 #include "tests/game/ai/zombie/ZombieFixture.h"
 
@@ -72,6 +73,14 @@ TEST_F(ZombieUnderFire, BulletsOnTheBodyWearItDownAndTheBarFollowsUntilItVanishe
   ZombieBehaviour* z = Target();
   Frames();
   EXPECT_FLOAT_EQ(Fill(z), 1.0f);
+  // The bar turns to the player below it and to its left without tipping.
+  PlacePlayer({-6, -3, -6});
+  Frames();
+  kx::Vec3 e = z->GetComponent<ZombieHealthBar>()->holder.Get()->transform()->EulerAngles();
+  EXPECT_NEAR(e.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(e.z, 0.0f, 1e-3f);
+  EXPECT_NEAR(CustomExtensions::WrapAngle(e.y), -135.0f, 1.0f);
+  PlacePlayer({0, 0, -12});
   Shoot({0, 1.0f, 0}, 60.0f);
   EXPECT_FLOAT_EQ(z->GetHP(), 40.0f);
   EXPECT_FLOAT_EQ(Fill(z), 0.4f);

@@ -124,10 +124,10 @@ TEST_F(ZombieNight, AZombieThatHearsTheShotComesUpToThePlayerFacingItAndGoesOnSt
   player->hp = PlayerBehaviour::MaxHP;
   kx::GameObject* tmpl = rt->Scenes().Library().Template("templates/Zombie.json");
   auto* z =
-      kx::Instantiate(tmpl, {60, 0.05f, -55}, kx::Quat::Euler(0, 0, 0))->GetComponent<ZombieBehaviour>();
+      kx::Instantiate(tmpl, {60, 0.05f, -57}, kx::Quat::Euler(0, 0, 0))->GetComponent<ZombieBehaviour>();
   Step(2);
   player->OnFireRequested();
-  for (int i = 0; i < 60 * 4 && player->hp == PlayerBehaviour::MaxHP; ++i) Step(1);
+  for (int i = 0; i < 60 * 3 && player->hp == PlayerBehaviour::MaxHP; ++i) Step(1);
   EXPECT_LT(player->hp, PlayerBehaviour::MaxHP);
   EXPECT_EQ(z->CurrentStateName(), "AttackState");
   kx::Vec3 toPlayer = player->transform()->Position() - z->GetPosition();
@@ -136,7 +136,7 @@ TEST_F(ZombieNight, AZombieThatHearsTheShotComesUpToThePlayerFacingItAndGoesOnSt
   EXPECT_GT(toPlayer.Magnitude(), 0.3f) << "the zombie stops short of the player's feet";
   // Close up it keeps the player in sight and goes on striking, once a swing.
   float struck = player->hp;
-  Step(60 * 3);
+  Step(60 * 26 / 10);  // two more swings of 1.2 s
   EXPECT_EQ(z->CurrentStateName(), "AttackState");
   EXPECT_LE(player->hp, struck - 10.0f);
 }
