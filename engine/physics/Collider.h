@@ -32,6 +32,11 @@ class Collider : public Component {
   void SetTrigger(bool trigger);
   // The surface material's name; game code matches it by substring ("Metal", "Wood_Planks").
   std::string surfaceMaterial;
+  // How much of the speed into a surface comes back out (0..1), and the sliding friction. Two
+  // touching colliders bounce with the larger bounciness and rub with the product of frictions
+  // (Physics::CombinedBounciness, CombinedFriction). A rigid body takes its first collider's values.
+  float bounciness = 0.0f;
+  float friction = 0.5f;
 
   // The nearest rigid body on this object or its parents that this collider is part of.
   Rigidbody* attachedRigidbody() const;

@@ -81,6 +81,8 @@ void PhysicsWorld::Impl::AddStandalone(Collider* c) {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
   }
   o->setCollisionFlags(flags);
+  o->setRestitution(std::clamp(c->bounciness, 0.0f, 1.0f));
+  o->setFriction(std::max(c->friction, 0.0f));
   PlaceStandalone(c);
   world.addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   st.inWorld = true;
@@ -171,7 +173,7 @@ void PhysicsWorld::Impl::BuildBody(Rigidbody* b) {
   body->setCollisionFlags(flags);
   body->setDamping(1.0f - std::exp(-std::max(b->drag, 0.0f)),
                    1.0f - std::exp(-std::max(b->angularDrag, 0.0f)));
-  body->setAngularFactor(b->freezeRotation ? 0.0f : 1.0f);
+  ApplyBodyMaterial(b);
   if (!b->IsKinematic()) {
     body->setLinearVelocity(v);
     body->setAngularVelocity(b->freezeRotation ? btVector3(0, 0, 0) : w);
@@ -183,6 +185,18 @@ void PhysicsWorld::Impl::BuildBody(Rigidbody* b) {
   st.inWorld = true;
   st.writtenVersion = t->Version();
   if (hadVehicle) st.wheelsDirty = true;
+}
+
+void PhysicsWorld::Impl::ApplyBodyMaterial(Rigidbody* b) {
+  BodyState& st = PhysicsAccess::State(b);
+  btRigidBody* body = st.body.get();
+  if (!body) return;
+  const Collider* first = st.children.empty() ? nullptr : st.children.front();
+  body->setRestitution(first ? std::clamp(first->bounciness, 0.0f, 1.0f) : 0.0f);
+  body->setFriction(first ? std::max(first->friction, 0.0f) : 0.5f);
+  btScalar turn = b->freezeRotation ? 0.0f : 1.0f;
+  body->setAngularFactor(turn);
+  if (b->freezeRotation) body->setAngularVelocity(btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::Impl::BuildVehicle(Rigidbody* b) {

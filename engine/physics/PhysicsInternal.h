@@ -185,6 +185,8 @@ struct PhysicsWorld::Impl {
   void DropJointsOf(const btRigidBody* body);
   void SyncJoints();
   void BuildBody(Rigidbody* b);
+  // The body's bounce, friction and rotation lock, from its first collider and its own fields.
+  void ApplyBodyMaterial(Rigidbody* b);
   void BuildVehicle(Rigidbody* b);
   void DropPairs(const Collider* c);
   void CollectPairs();

@@ -62,7 +62,19 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   return trigger && (t0->body || t1->body);
 }
 
+namespace {
+btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return Physics::CombinedBounciness(a->getRestitution(), b->getRestitution());
+}
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return Physics::CombinedFriction(a->getFriction(), b->getFriction());
+}
+}  // namespace
+
 PhysicsWorld::Impl::Impl() {
+  // The combine rules are the game's (one set for the process); Bullet's own multiplies both.
+  gCalculateCombinedRestitutionCallback = &CombineRestitution;
+  gCalculateCombinedFrictionCallback = &CombineFriction;
   std::fill(std::begin(layerMask), std::end(layerMask), ~0u);
   filter.layerMask = layerMask;
   world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -422,7 +434,7 @@ void PhysicsWorld::Sync() {
     Transform* t = b->transform();
     body->setDamping(1.0f - std::exp(-std::max(b->drag, 0.0f)),
                      1.0f - std::exp(-std::max(b->angularDrag, 0.0f)));
-    body->setAngularFactor(b->freezeRotation ? 0.0f : 1.0f);
+    m.ApplyBodyMaterial(b);
     if (b->IsKinematic()) {
       btTransform pose = ToBt(t->Position(), t->Rotation());
       body->setWorldTransform(pose);

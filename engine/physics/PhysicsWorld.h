@@ -103,6 +103,12 @@ void SetQueriesHitTriggers(bool hit);
 void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 bool GetIgnoreLayerCollision(int layerA, int layerB);
 
+// How two touching colliders' materials combine, as the simulation does it.
+inline float CombinedBounciness(float a, float b) { return a > b ? a : b; }
+inline float CombinedFriction(float a, float b) { return a * b; }
+// Below this speed into a surface nothing bounces.
+inline constexpr float BounceThreshold = 0.2f;
+
 inline constexpr uint32_t DefaultRaycastLayers = 0xFFFFFFFBu;  // all but ignore-raycast
 inline constexpr uint32_t AllLayers = 0xFFFFFFFFu;
 

@@ -12,7 +12,9 @@ namespace kx::content {
 void RegisterPhysicsTypes(Registry& r) {
   r.Component<Collider>("Collider")
       .Property("isTrigger", &Collider::IsTrigger, &Collider::SetTrigger)
-      .Field("surfaceMaterial", &Collider::surfaceMaterial);
+      .Field("surfaceMaterial", &Collider::surfaceMaterial)
+      .Field("bounciness", &Collider::bounciness)
+      .Field("friction", &Collider::friction);
   r.Component<BoxCollider>("BoxCollider", "Collider")
       .Field("center", &BoxCollider::center)
       .Field("size", &BoxCollider::size);

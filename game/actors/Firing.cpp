@@ -4,6 +4,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/projectiles/AbstractBullet.h"
 
 namespace Korvex::Firing {
 
@@ -17,7 +18,7 @@ void RestartShotEffects(kx::AudioSource* sound, kx::ParticleSystem* flash) {
 
 kx::GameObject* SpawnBullet(kx::GameObject* bulletTemplate, const kx::Transform* muzzle) {
   if (!bulletTemplate || !muzzle) return nullptr;
-  return kx::Instantiate(bulletTemplate, muzzle->Position(), muzzle->Rotation());
+  return AbstractBullet::Spawn(bulletTemplate, muzzle->Position(), muzzle->Rotation());
 }
 
 }  // namespace Korvex::Firing

@@ -1,6 +1,7 @@
 #pragma once
 // Firing a gun, the part every gun shares: restart the shot's sound and flash, then create a
-// bullet copy at the muzzle's pose (the muzzle already turned toward the target).
+// bullet at the muzzle's pose (the muzzle already turned toward the target), from the bullet
+// template's pool.
 #include "engine/math/Math.h"
 
 namespace kx {

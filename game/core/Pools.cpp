@@ -40,7 +40,9 @@ void PoolsManager::Pool::AddElementPrefab(PoolableElement* element) {
 
 PoolableElement* PoolsManager::Pool::Instantiate() {
   std::erase_if(elementPrefabs_, [](auto& h) { return !h; });
-  const kx::Handle<PoolableElement>* chosen = kx::Random::Global().Pick(elementPrefabs_);
+  // One template is the only choice: no draw from the shared random source.
+  const kx::Handle<PoolableElement>* chosen =
+      elementPrefabs_.size() == 1 ? &elementPrefabs_.front() : kx::Random::Global().Pick(elementPrefabs_);
   kx::GameObject* holder = holder_.Get();
   if (!chosen) {
     kx::Log::Error("PoolsManager: pool." + typeName_ + " has no template to copy");
@@ -51,10 +53,15 @@ PoolableElement* PoolsManager::Pool::Instantiate() {
     return nullptr;
   }
   PoolableElement* original = chosen->Get();
+  // The copy waits in the pool without having woken: it wakes when it is first handed out, after
+  // its retriever has set it up.
+  kx::World* w = holder->world();
+  if (w) w->HoldAwake();
   kx::GameObject* copy = kx::Instantiate(original->gameObject(), holder->transform(), false);
+  if (copy) copy->SetActive(false);
+  if (w) w->ReleaseAwake();
   if (!copy) return nullptr;
   copy->SetName(original->gameObject()->Name());
-  copy->SetActive(false);
   return Counterpart(copy, original);
 }
 
@@ -65,6 +72,15 @@ PoolableElement* PoolsManager::Pool::GetFromInactiveElements() {
   PoolableElement* e = inactiveElements_[static_cast<size_t>(i)].Get();
   inactiveElements_.erase(inactiveElements_.begin() + i);
   return e;
+}
+
+PoolableElement* PoolsManager::Pool::GetLastInactiveElement() {
+  while (!inactiveElements_.empty()) {
+    PoolableElement* e = inactiveElements_.back().Get();
+    inactiveElements_.pop_back();
+    if (e) return e;
+  }
+  return nullptr;
 }
 
 void PoolsManager::Pool::ReturnElementActions(PoolableElement* element) {
@@ -118,6 +134,33 @@ void PoolsManager::CreatePools(const std::vector<PoolableElement*>& templates) {
     if (!pool) pool = std::make_unique<Pool>(std::string(t->TypeName()));
     pool->AddElementPrefab(t);
   }
+}
+
+std::unordered_map<uint64_t, PoolsManager::TemplatePool>& PoolsManager::TemplatePools() {
+  static std::unordered_map<uint64_t, TemplatePool> pools;
+  return pools;
+}
+
+PoolsManager::Pool& PoolsManager::ForTemplate(PoolableElement* prefab) {
+  auto& pools = TemplatePools();
+  TemplatePool& entry = pools[prefab->InstanceId()];
+  if (entry.pool && entry.prefab && entry.pool->Holder()) return *entry.pool;
+  if (entry.pool) entry.pool->DestroyElements();
+  entry.prefab = prefab;
+  entry.pool = std::make_unique<Pool>(prefab->gameObject()->Name());
+  entry.pool->AddElementPrefab(prefab);
+  return *entry.pool;
+}
+
+void PoolsManager::ReturnToTemplatePool(uint64_t templateId, PoolableElement* element) {
+  if (!element) return;
+  auto& pools = TemplatePools();
+  auto it = pools.find(templateId);
+  if (it == pools.end() || !it->second.pool || !it->second.pool->Holder()) {
+    kx::Destroy(element->gameObject());
+    return;
+  }
+  it->second.pool->ReturnElement(element);
 }
 
 void PoolsManager::ReturnElement(PoolableElement* element) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reusable copies of template objects, one pool per element type. Copies live under a holder
 // object named "pool.<type>" that survives scene changes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ class PoolsManager {
     PoolableElement* Instantiate();
     // A waiting copy chosen at random, taken out of the waiting list; none when there is none.
     PoolableElement* GetFromInactiveElements();
+    // The copy returned last, taken out of the waiting list; none when there is none. For pools of
+    // one template, whose copies are all alike: no random draw.
+    PoolableElement* GetLastInactiveElement();
     void ReturnElementActions(PoolableElement* element);
 
     // A waiting copy, else a new one; `preCreate` runs on it before it is activated.
@@ -50,6 +54,20 @@ class PoolsManager {
       auto* t = dynamic_cast<T*>(e);
       if (!t) return nullptr;
       return RetrieveElementActions<T>(t, preCreate);
+    }
+    // A waiting copy (the one returned last), else a new one; `preCreate` runs on it before it
+    // is activated.
+    template <class T, class Fn>
+    T* RetrieveLastElement(Fn&& preCreate) {
+      PoolableElement* e = inactiveElements_.empty() ? Instantiate() : GetLastInactiveElement();
+      auto* t = dynamic_cast<T*>(e);
+      if (!t) return nullptr;
+      preCreate(t);
+      activeElements_.emplace_back(t);
+      t->Activate();
+      t->OnRetrieved();
+      t->Subscribe();
+      return t;
     }
     template <class T>
     std::vector<T*> GetActiveElements() const {
@@ -107,12 +125,26 @@ class PoolsManager {
   }
 
   static Pool* Find(std::type_index type);
+
+  // The pool of copies of one template, made on first use (its holder is "pool." followed by the
+  // template's name). A pool whose template or holder is gone is replaced.
+  static Pool& ForTemplate(PoolableElement* prefab);
+  // Back into the pool of the template it was copied from; destroyed when that pool is gone.
+  static void ReturnToTemplatePool(uint64_t templateId, PoolableElement* element);
   static size_t PoolCount() { return Pools().size(); }
   // Forgets every pool (their objects are left to the world), for tests.
-  static void ResetForTests() { Pools().clear(); }
+  static void ResetForTests() {
+    Pools().clear();
+    TemplatePools().clear();
+  }
 
  private:
   static std::unordered_map<std::type_index, std::unique_ptr<Pool>>& Pools();
+  struct TemplatePool {
+    kx::Handle<PoolableElement> prefab;
+    std::unique_ptr<Pool> pool;
+  };
+  static std::unordered_map<uint64_t, TemplatePool>& TemplatePools();
 };
 
 }  // namespace Nimbra::Pool

@@ -28,4 +28,7 @@ void SaveLoad::SetPadSensitivity(float value) { kx::Prefs::SetFloat(PadSensitivi
 bool SaveLoad::IsAutoShoot() { return kx::Prefs::GetInt(IsAutoShootKey, 0) == 1; }
 void SaveLoad::SetIsAutoShoot(bool value) { kx::Prefs::SetInt(IsAutoShootKey, value ? 1 : 0); }
 
+bool SaveLoad::GrenadePathBounces() { return kx::Prefs::GetInt(GrenadePathBouncesKey, 1) != 0; }
+void SaveLoad::SetGrenadePathBounces(bool value) { kx::Prefs::SetInt(GrenadePathBouncesKey, value ? 1 : 0); }
+
 }  // namespace Korvex

@@ -14,6 +14,7 @@ class SaveLoad {
   static constexpr std::string_view TouchpadSensitivityKey = "TouchS";
   static constexpr std::string_view TouchpadAimingSensitivityKey = "TouchAS";
   static constexpr std::string_view IsAutoShootKey = "AutoShot";
+  static constexpr std::string_view GrenadePathBouncesKey = "GrenadeBounces";
   // The game controller's look speed, degrees per second at full right-stick deflection.
   static constexpr std::string_view PadSensitivityKey = "PadS";
 
@@ -34,6 +35,10 @@ class SaveLoad {
   // Stored as an integer; only exactly 1 reads as on.
   static bool IsAutoShoot();
   static void SetIsAutoShoot(bool value);
+  // Whether the grenade preview follows the throw through its bounces to where it stops; on
+  // unless switched off (stored as 0).
+  static bool GrenadePathBounces();
+  static void SetGrenadePathBounces(bool value);
 };
 
 }  // namespace Korvex

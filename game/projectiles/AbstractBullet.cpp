@@ -13,7 +13,40 @@ namespace Korvex {
 void AbstractBullet::Awake() {
   _startShootTime = kx::Time::GameTime();
   TakeStartPose();
-  world()->Destroy(gameObject(), lifeTime);
+  if (!pooled_) world()->Destroy(gameObject(), lifeTime);
+}
+
+void AbstractBullet::OnRetrieved() {
+  hit_ = false;
+  _startShootTime = kx::Time::GameTime();
+  TakeStartPose();
+}
+
+kx::GameObject* AbstractBullet::Spawn(kx::GameObject* bulletTemplate, kx::Vec3 position, kx::Quat rotation) {
+  if (!bulletTemplate) return nullptr;
+  auto* prefab = bulletTemplate->GetComponent<AbstractBullet>();
+  if (!prefab) return kx::Instantiate(bulletTemplate, position, rotation);
+  using Nimbra::Pool::PoolsManager;
+  PoolsManager::Pool& pool = PoolsManager::ForTemplate(prefab);
+  struct Place {
+    kx::Vec3 position;
+    kx::Quat rotation;
+    uint64_t id;
+  } place{position, rotation, static_cast<uint64_t>(prefab->InstanceId())};
+  AbstractBullet* bullet = pool.RetrieveLastElement<AbstractBullet>([&place](AbstractBullet* b) {
+    b->pooled_ = true;
+    b->templateId_ = place.id;
+    b->transform()->SetPosition(place.position);
+    b->transform()->SetRotation(place.rotation);
+  });
+  return bullet ? bullet->gameObject() : nullptr;
+}
+
+void AbstractBullet::Finish() {
+  if (pooled_)
+    Nimbra::Pool::PoolsManager::ReturnToTemplatePool(templateId_, this);
+  else
+    world()->Destroy(gameObject());
 }
 
 // Copying a template wakes the copy before the weapon places it at the muzzle, so the pose is
@@ -32,6 +65,10 @@ kx::Vec3 AbstractBullet::GetNextPosition() const {
 
 void AbstractBullet::Update() {
   if (hit_) return;
+  if (pooled_ && kx::Time::GameTime() - _startShootTime >= lifeTime) {
+    Finish();
+    return;
+  }
   kx::Transform* t = transform();
   kx::Vec3 from = t->Position();
   kx::Vec3 next = GetNextPosition();
@@ -43,7 +80,7 @@ void AbstractBullet::Update() {
   hit_ = true;
   InstantiateDecals(hit);
   OnBulletCollision(hit);
-  world()->Destroy(gameObject());
+  Finish();
 }
 
 void AbstractBullet::InstantiateDecals(const kx::RaycastHit& hit) {

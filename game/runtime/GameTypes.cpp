@@ -7,6 +7,7 @@
 #include "game/ai/zombie/Registration.h"
 #include "game/ai/zombie/ZombieBehaviour.h"
 #include "game/camera/Registration.h"
+#include "game/grenades/Registration.h"
 #include "game/input/Registration.h"
 #include "game/modes/Registration.h"
 #include "game/player/PlayerAutoshoot.h"
@@ -33,6 +34,7 @@ void RegisterGameTypes(kx::content::Registry& registry) {
   RegisterPlayerTypes(registry);
   RegisterCameraTypes(registry);
   RegisterProjectileTypes(registry);
+  RegisterGrenadeTypes(registry);
   RegisterMenuTypes(registry);
   RegisterInputTypes(registry);
   RegisterMainMenuTypes(registry);

@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/RegisterEngine.h"
+#include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "game/core/Events.h"
+#include "game/core/Registration.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerWeapon.h"
 #include "game/projectiles/PlayerBullet.h"
+#include "game/projectiles/Registration.h"
 #include "game/runtime/Runtime.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -214,6 +218,44 @@ void BM_PlayerHoldsTheTriggerInTheTown(benchmark::State& state) {
   state.counters["allocs/shot"] = per(shot, shots);
 }
 BENCHMARK(BM_PlayerHoldsTheTriggerInTheTown)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+// Taking a bullet from its template's pool and handing it back, as a shot and its hit do: time and
+// heap allocations per bullet once the pool is warm.
+void BM_BulletFromItsTemplatePool(benchmark::State& state) {
+  kx::Log::SetEcho(false);
+  // Copies of a template are made through the registered types.
+  kx::content::Registry registry;
+  kx::content::RegisterEngineTypes(registry);
+  Nimbra::Core::RegisterCoreTypes(registry);
+  RegisterProjectileTypes(registry);
+  registry.Install();
+  kx::PhysicsWorld physics;
+  kx::World world;
+  physics.Attach(world);
+  kx::GameObject* prefab = world.CreateGameObject("Bullet Template");
+  prefab->SetActive(false);
+  auto* b = prefab->AddComponent<PlayerBullet>();
+  b->lifeTime = 1.0f;
+  world.Step(kFrame);
+  auto cycle = [&] {
+    kx::GameObject* go = AbstractBullet::Spawn(prefab, {0, 1, 0}, kx::Quat::Identity());
+    Nimbra::Pool::PoolsManager::ReturnToTemplatePool(static_cast<uint64_t>(b->InstanceId()),
+                                                     go->GetComponent<PlayerBullet>());
+  };
+  for (int i = 0; i < 8; ++i) cycle();
+  kx::test::ResetAllocationCount();
+  kx::test::StartCountingAllocations();
+  long n = 0;
+  for (auto _ : state) {
+    cycle();
+    ++n;
+  }
+  kx::test::StopCountingAllocations();
+  state.counters["allocs/bullet"] =
+      n ? static_cast<double>(kx::test::CountedAllocations()) / static_cast<double>(n) : 0.0;
+  Nimbra::Pool::PoolsManager::ResetForTests();
+}
+BENCHMARK(BM_BulletFromItsTemplatePool)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Korvex

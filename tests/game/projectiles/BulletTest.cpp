@@ -266,6 +266,35 @@ TEST_F(DecalTest, ABulletCopiedFromATemplateFliesFromWhereTheWeaponPutsIt) {
   EXPECT_EQ(target->hits, 1);
 }
 
+TEST_F(DecalTest, ShotsReuseTheBulletsOfTheirTemplateOnceTheyHitOrRunOutOfTime) {
+  kx::GameObject* tpl = Template("PooledBullet");
+  auto* tb = tpl->AddComponent<EnemyBullet>();
+  tb->speed = 60.0f;
+  tb->lifeTime = 0.5f;
+  tb->hitLayers = 1u;
+  auto* target = Box("Target", {2, 0, 0}, {0.2f, 4, 4})->gameObject()->AddComponent<FakePlayer>();
+
+  kx::GameObject* first = AbstractBullet::Spawn(tpl, {0, 0, 0}, kx::Quat::LookRotation(Vec3::Right()));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, tpl);
+  Step(3);
+  EXPECT_EQ(target->hits, 1);
+  EXPECT_FALSE(first->activeSelf());  // back in its pool, not destroyed
+  // The next shot flies the same copy again, from its own muzzle, with its hit forgotten.
+  kx::GameObject* second = AbstractBullet::Spawn(tpl, {0, 1, 0}, kx::Quat::LookRotation(Vec3::Left()));
+  EXPECT_EQ(second, first);
+  Step(1);
+  ExpectNear(second->transform()->Position(), Vec3(-1.0f, 1, 0));
+  // Out of time in the open, it goes back too, and a third shot while it flies takes a new copy.
+  kx::GameObject* third = AbstractBullet::Spawn(tpl, {0, 2, 0}, kx::Quat::LookRotation(Vec3::Left()));
+  EXPECT_NE(third, second);
+  Simulate(0.6f);
+  EXPECT_FALSE(second->activeSelf());
+  EXPECT_FALSE(third->activeSelf());
+  EXPECT_EQ(target->hits, 1);
+  Nimbra::Pool::PoolsManager::ResetForTests();
+}
+
 // Damage and push
 
 TEST_F(BulletTest, PlayerBulletPushesABodyWithAForceOverTheNextStep) {

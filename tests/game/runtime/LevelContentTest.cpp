@@ -19,6 +19,7 @@
 #include "engine/ui/Controls.h"
 #include "game/ai/enemy/Registration.h"
 #include "game/camera/Registration.h"
+#include "game/grenades/Registration.h"
 #include "game/camera/TPSCamera.h"
 #include "game/core/Events.h"
 #include "game/core/Registration.h"
@@ -58,6 +59,7 @@ class ShooterTownTest : public TestWorld {
     Korvex::RegisterHUDTypes(registry);
     Korvex::RegisterVehicleTypes(registry);
     Korvex::RegisterEnemyTypes(registry);
+    Korvex::RegisterGrenadeTypes(registry);
     registry.Install();
     physics = std::make_unique<PhysicsWorld>();
     physics->Attach(*world);
