@@ -37,25 +37,6 @@ float EnemyBehaviour::GetDistanceToPlayer() const {
   return kx::Vec3::Distance(GetPosition(), p->transform()->Position());
 }
 
-int EnemyBehaviour::AddHpChanged(Listener fn) {
-  onHpChanged.push_back({nextListenerId_, std::move(fn)});
-  return nextListenerId_++;
-}
-void EnemyBehaviour::RemoveHpChanged(int id) {
-  std::erase_if(onHpChanged, [id](const ListenerEntry& e) { return e.id == id; });
-}
-int EnemyBehaviour::AddDied(Listener fn) {
-  onDied.push_back({nextListenerId_, std::move(fn)});
-  return nextListenerId_++;
-}
-void EnemyBehaviour::RemoveDied(int id) {
-  std::erase_if(onDied, [id](const ListenerEntry& e) { return e.id == id; });
-}
-void EnemyBehaviour::NotifyDied() {
-  auto copy = onDied;
-  for (auto& e : copy) e.fn();
-}
-
 void EnemyBehaviour::Awake() {
   // The states exist from creation, so a grenade or a bullet in the first frame finds them.
   idleState = std::make_unique<IdleState>(this);
@@ -214,8 +195,7 @@ void EnemyBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) {
 void EnemyBehaviour::OnBulletHit(float damage, kx::Vec3 at) {
   if (!IsAlive()) return;
   hp -= damage;
-  auto copy = onHpChanged;
-  for (auto& e : copy) e.fn();
+  hpChanged_.Call();
   if (kx::ParticleSystem* blood = BloodEffect.Get()) {
     blood->transform()->SetPosition(at);
     blood->Stop();

@@ -42,25 +42,6 @@ kx::Vec3 ZombieBehaviour::AttackSphereCentre() const {
   return GetPosition() + transform()->Rotation() * AttackSphereOffset;
 }
 
-int ZombieBehaviour::AddHpChanged(Listener fn) {
-  onHpChanged.push_back({nextListenerId_, std::move(fn)});
-  return nextListenerId_++;
-}
-void ZombieBehaviour::RemoveHpChanged(int id) {
-  std::erase_if(onHpChanged, [id](const ListenerEntry& e) { return e.id == id; });
-}
-int ZombieBehaviour::AddDied(Listener fn) {
-  onDied.push_back({nextListenerId_, std::move(fn)});
-  return nextListenerId_++;
-}
-void ZombieBehaviour::RemoveDied(int id) {
-  std::erase_if(onDied, [id](const ListenerEntry& e) { return e.id == id; });
-}
-void ZombieBehaviour::NotifyDied() {
-  auto copy = onDied;
-  for (auto& e : copy) e.fn();
-}
-
 void ZombieBehaviour::Awake() {
   // The states exist from creation, so a grenade or a bullet before the first frame finds them.
   idleState = std::make_unique<IdleState>(this);
@@ -187,8 +168,7 @@ void ZombieBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) 
 void ZombieBehaviour::OnBulletHit(float amount, kx::Vec3 at) {
   if (!IsAlive()) return;
   hp -= amount;
-  auto copy = onHpChanged;
-  for (auto& e : copy) e.fn();
+  hpChanged_.Call();
   if (kx::ParticleSystem* blood = bloodEffect.Get()) {
     blood->transform()->SetPosition(at);
     blood->Stop();

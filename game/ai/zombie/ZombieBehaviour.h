@@ -11,6 +11,7 @@
 #include "engine/core/Handle.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
+#include "game/actors/Notices.h"
 #include "game/actors/Perception.h"
 #include "game/core/Base.h"
 
@@ -99,12 +100,12 @@ class ZombieBehaviour : public Nimbra::Core::Base {
   kx::Vec3 AttackSphereCentre() const;
 
   // Hit point and death notices (the health bar listens).
-  using Listener = std::function<void()>;
-  int AddHpChanged(Listener fn);
-  void RemoveHpChanged(int id);
-  int AddDied(Listener fn);
-  void RemoveDied(int id);
-  void NotifyDied();
+  using Listener = Notices::Listener;
+  int AddHpChanged(Listener fn) { return hpChanged_.Add(std::move(fn)); }
+  void RemoveHpChanged(int id) { hpChanged_.Remove(id); }
+  int AddDied(Listener fn) { return died_.Add(std::move(fn)); }
+  void RemoveDied(int id) { died_.Remove(id); }
+  void NotifyDied() { died_.Call(); }
 
   // Damage entry points: a player bullet through a hit zone, a grenade's blast (kills outright),
   // a vehicle running it over (kills while the player drives).
@@ -167,12 +168,7 @@ class ZombieBehaviour : public Nimbra::Core::Base {
   std::unique_ptr<DeathState> deathState;
   std::unique_ptr<PlayerDiedState> playerDiedState;
 
-  struct ListenerEntry {
-    int id;
-    Listener fn;
-  };
-  std::vector<ListenerEntry> onHpChanged, onDied;
-  int nextListenerId_ = 1;
+  Notices hpChanged_, died_;
 
   Perception::PlayerSenses senses_;
   std::vector<kx::Collider*> overlaps_;  // reused by every blow
