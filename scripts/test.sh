@@ -18,7 +18,18 @@ run_config() {
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON "$@" >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log"; return 1; }
   cmake --build "$dir" -j"$jobs" || return 1
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) || return 1
+  local log=$dir/ctest-output.log
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600) 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] && return 0
+  # Now and then the leak checker itself crashes at the exit of a process that used the software GL
+  # driver ("LeakSanitizer has encountered a fatal error", after the test passed). When that is the
+  # only kind of failure, those tests run once more; any other failure fails at once.
+  local failed crashed
+  failed=$(grep -c -- '\*\*\*Failed\|\*\*\*Exception\|\*\*\*Timeout\|Not Run' "$log" || true)
+  crashed=$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)
+  [ "$failed" -gt 0 ] && [ "$failed" -eq "$crashed" ] || return 1
+  echo "== $failed test(s) failed only by the leak checker's own crash at exit; running them again"
+  (cd "$dir" && ctest --rerun-failed --output-on-failure --timeout 600) || return 1
 }
 
 mkdir -p build build-asan
