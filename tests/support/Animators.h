@@ -43,4 +43,16 @@ inline constexpr const char* kMeleeParameters = R"([
   {"name": "isDamaged", "type": "trigger"}
 ])";
 
+// The player's parameters, shared by the player's and the zombies' tests.
+inline constexpr const char* kPlayerParameters = R"([
+  {"name": "Forward", "type": "float"}, {"name": "Strafe", "type": "float"},
+  {"name": "IsRun", "type": "bool"}, {"name": "IsAiming", "type": "bool"},
+  {"name": "IsJumping", "type": "bool"}, {"name": "IsGrounded", "type": "bool", "default": true},
+  {"name": "IsCrouch", "type": "bool"}, {"name": "InVehicle", "type": "bool"},
+  {"name": "WeaponMode", "type": "int", "default": -1},
+  {"name": "ChangeWeapon", "type": "trigger"}, {"name": "Reload", "type": "trigger"},
+  {"name": "StandGrenade", "type": "trigger"}, {"name": "ThrowGrenade", "type": "trigger"},
+  {"name": "Died", "type": "trigger"}
+])";
+
 }  // namespace kx::test

@@ -27,6 +27,22 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kBullets = 500;
 
+// "ShooterTown" started and run until the player's starting gun is in hand; null, with the
+// benchmark skipped and told why, when that fails.
+PlayerWeapon* TownGunInHand(Runtime& rt, benchmark::State& state) {
+  kx::Log::SetEcho(false);
+  std::string error;
+  if (!rt.StartScene("ShooterTown", error)) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  for (int i = 0; i < 90; ++i) rt.Step(kFrame);
+  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
+  PlayerWeapon* gun = player ? player->CurrentWeaponBehaviour() : nullptr;
+  if (!gun) state.SkipWithError("no gun in hand");
+  return gun;
+}
+
 // Streets every 20 m with houses between them; bullets fly down the streets, past the walls.
 struct Town {
   kx::PhysicsWorld physics;
@@ -110,19 +126,12 @@ BENCHMARK(BM_WorldFrameWith500Bullets)->Unit(benchmark::kMicrosecond);
 // damage) and removes the bullet; new ones are made to keep 500 in flight, as a fire fight would.
 // The whole frame of the level is timed, the making of the new bullets included.
 void BM_TownFrameWith500BulletsHitting(benchmark::State& state) {
-  kx::Log::SetEcho(false);
   Runtime rt;
-  std::string error;
-  if (!rt.StartScene("ShooterTown", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  for (int i = 0; i < 90; ++i) rt.Step(kFrame);
+  PlayerWeapon* gun = TownGunInHand(rt, state);
   PlayerBehaviour* player = PlayerBehaviour::GetInstance();
-  PlayerWeapon* gun = player ? player->CurrentWeaponBehaviour() : nullptr;
   kx::GameObject* prefab = gun ? gun->BulletPrefab.Get() : nullptr;
   if (!prefab) {
-    state.SkipWithError("no bullet template in hand");
+    if (gun) state.SkipWithError("no bullet template in hand");
     return;
   }
   kx::Vec3 centre = player->transform()->Position();
@@ -168,20 +177,9 @@ BENCHMARK(BM_TownFrameWith500BulletsHitting)->Unit(benchmark::kMillisecond);
 // The player holding the trigger in the town, magazine kept full: heap allocations of a frame with
 // no trigger, of a held frame between shots (the rate-of-fire gate closed) and of a frame that shoots.
 void BM_PlayerHoldsTheTriggerInTheTown(benchmark::State& state) {
-  kx::Log::SetEcho(false);
   Runtime rt;
-  std::string error;
-  if (!rt.StartScene("ShooterTown", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  for (int i = 0; i < 90; ++i) rt.Step(kFrame);
-  PlayerBehaviour* player = PlayerBehaviour::GetInstance();
-  PlayerWeapon* gun = player ? player->CurrentWeaponBehaviour() : nullptr;
-  if (!gun) {
-    state.SkipWithError("no gun in hand");
-    return;
-  }
+  PlayerWeapon* gun = TownGunInHand(rt, state);
+  if (!gun) return;
   // Warm up: the first shots fill the routine and contact lists.
   for (int i = 0; i < 120; ++i) {
     gun->BulletsInMag = gun->MagCapacity;

@@ -4,24 +4,9 @@
 
 namespace Korvex::test {
 
-namespace {
-
-const char* const kPlayerParameters = R"([
-      {"name": "Forward", "type": "float"}, {"name": "Strafe", "type": "float"},
-      {"name": "IsRun", "type": "bool"}, {"name": "IsAiming", "type": "bool"},
-      {"name": "IsJumping", "type": "bool"}, {"name": "IsGrounded", "type": "bool", "default": true},
-      {"name": "IsCrouch", "type": "bool"}, {"name": "InVehicle", "type": "bool"},
-      {"name": "WeaponMode", "type": "int", "default": -1},
-      {"name": "ChangeWeapon", "type": "trigger"}, {"name": "Reload", "type": "trigger"},
-      {"name": "StandGrenade", "type": "trigger"}, {"name": "ThrowGrenade", "type": "trigger"},
-      {"name": "Died", "type": "trigger"}
-    ])";
-
-}  // namespace
-
 std::shared_ptr<kx::AnimatorController> PlayerWorld::QuietGraph() {
   std::string error;
-  auto c = kx::test::QuietAnimator("quiet-player", kPlayerParameters, error);
+  auto c = kx::test::QuietAnimator("quiet-player", kx::test::kPlayerParameters, error);
   EXPECT_TRUE(c) << error;
   return c;
 }

@@ -13,17 +13,6 @@ namespace Korvex::test {
 
 namespace {
 
-const char* const kPlayerParameters = R"([
-  {"name": "Forward", "type": "float"}, {"name": "Strafe", "type": "float"},
-  {"name": "IsRun", "type": "bool"}, {"name": "IsAiming", "type": "bool"},
-  {"name": "IsJumping", "type": "bool"}, {"name": "IsGrounded", "type": "bool", "default": true},
-  {"name": "IsCrouch", "type": "bool"}, {"name": "InVehicle", "type": "bool"},
-  {"name": "WeaponMode", "type": "int", "default": -1},
-  {"name": "ChangeWeapon", "type": "trigger"}, {"name": "Reload", "type": "trigger"},
-  {"name": "StandGrenade", "type": "trigger"}, {"name": "ThrowGrenade", "type": "trigger"},
-  {"name": "Died", "type": "trigger"}
-])";
-
 const char* const kZombieParameters = R"([
   {"name": "Walk", "type": "bool"}, {"name": "Run", "type": "bool"},
   {"name": "Attack", "type": "bool"}, {"name": "Death", "type": "trigger"}
@@ -101,7 +90,8 @@ PlayerBehaviour* ZombieYard::MakePlayer(Vec3 feet) {
   cc->center = {0, 1, 0};
   cc->height = 2.0f;
   cc->radius = 0.4f;
-  go->AddComponent<kx::Animator>()->SetController(Graph(false, "quiet-player", kPlayerParameters, nullptr));
+  go->AddComponent<kx::Animator>()->SetController(
+      Graph(false, "quiet-player", kx::test::kPlayerParameters, nullptr));
   player = go->AddComponent<PlayerBehaviour>();
   GameObject* look = Create("LookAt");
   look->transform()->SetParent(go->transform(), false);
