@@ -124,6 +124,17 @@ struct Plane {
   float d;
 };
 
+// A colour and depth target of its own to draw into, off the window. Not owning in the C++ sense:
+// its names are given back by Release, with the context current.
+struct OffscreenTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  // Gives it storage of this size, made on first use; false, with nothing kept, when the driver
+  // calls the result incomplete.
+  bool Resize(int w, int h);
+  void Release();
+};
+
 // Frustum planes from a view-projection matrix (clip space -w..w on every axis).
 void FrustumPlanes(const Mat4& vp, Plane out[6]);
 bool SphereVisible(const Plane planes[6], Vec3 c, float r);
@@ -175,8 +186,7 @@ struct RenderSystem::Backend::Impl {
   GLuint sampledShadowTex = 0;  // the map the mesh programs read this frame
   int shadowSize = 1024;
   GLuint targetFbo = 0;  // where the 3D view is drawn: the window, or the scaled view
-  GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
-  int scaledWidth = 0, scaledHeight = 0;
+  glr::OffscreenTarget scaled;
   std::vector<GpuMesh> meshes;
   std::vector<GpuTexture> textures;
   std::vector<std::weak_ptr<Texture>> textureOwners;
