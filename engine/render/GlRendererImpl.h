@@ -63,7 +63,8 @@ struct Instance {
 // The most point lights one object is lit by: the nearest that reach it.
 constexpr int kMaxObjectLights = 4;
 
-// Switches of the mesh program family (see GlShaders.cpp); fog's mode sits above them.
+// Switches of the mesh program family (see GlShaders.cpp); fog's mode and the number of point
+// lights sit above them.
 enum LitVariant : uint32_t {
   kVariantLit = 1u << 0,
   kVariantShadows = 1u << 1,
@@ -71,7 +72,8 @@ enum LitVariant : uint32_t {
   kVariantSpecular = 1u << 3,
   kVariantSecondSun = 1u << 5,
   kVariantSoftShadows = 1u << 6,
-  kVariantFogShift = 7,
+  kVariantFogShift = 7,    // two bits
+  kVariantPointShift = 9,  // three bits: how many point lights, 0 to kMaxObjectLights
 };
 
 // The lights of one camera's frame.

@@ -228,7 +228,8 @@ RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(ui
                                                        {glr::kVariantSoftShadows, "SOFT_SHADOWS"}};
   for (auto [bit, name] : switches)
     if (variant & bit) defines += std::string("#define ") + name + "\n";
-  defines += "#define FOG " + std::to_string(variant >> glr::kVariantFogShift) + "\n";
+  defines += "#define FOG " + std::to_string((variant >> glr::kVariantFogShift) & 3u) + "\n";
+  defines += "#define POINTS " + std::to_string((variant >> glr::kVariantPointShift) & 7u) + "\n";
   if (std::string e = Compile(p, glr::kLitVertex, glr::kLitFragment, "mesh", defines); !e.empty()) {
     Log::Error("renderer: " + e);
     if (p.id) gl::DeleteProgram(p.id);

@@ -145,7 +145,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     uint32_t variant = fogMode << glr::kVariantFogShift;
     if (m.mainTexture) variant |= glr::kVariantTextured;
     if (!m.unlit) {
-      variant |= glr::kVariantLit;
+      variant |= glr::kVariantLit | (static_cast<uint32_t>(pointCount) << glr::kVariantPointShift);
       if (shadowOn) variant |= glr::kVariantShadows | (fl.softShadows ? glr::kVariantSoftShadows : 0u);
       if (m.specular > 0.0f && fl.hasSun) variant |= glr::kVariantSpecular;
       if (fl.hasSecondSun) variant |= glr::kVariantSecondSun;
@@ -184,7 +184,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
       gl::Uniform4f(p->U("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     if (variant & glr::kVariantSpecular)
       gl::Uniform2f(p->U("uSpec"), m.specular, std::max(1.0f, m.shininess) * 0.25f);
-    if (variant & glr::kVariantLit) {
+    if (pointCount > 0) {
       std::array<float, 4 * glr::kMaxObjectLights> pos{};
       std::array<float, 3 * glr::kMaxObjectLights> col{};
       for (size_t k = 0; k < static_cast<size_t>(pointCount); ++k) {
@@ -193,7 +193,6 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
         pos[k * 4 + 3] = 1.0f / pl.range;
         col[k * 3] = pl.color.r, col[k * 3 + 1] = pl.color.g, col[k * 3 + 2] = pl.color.b;
       }
-      gl::Uniform1i(p->U("uPointCount"), pointCount);
       gl::Uniform4fv(p->U("uPointPosRange"), pointCount, pos.data());
       gl::Uniform3fv(p->U("uPointColor"), pointCount, col.data());
     }
