@@ -26,11 +26,9 @@ const int ZombieBehaviour::DeathHash = kx::Animator::StringToHash("Death");
 ZombieBehaviour::ZombieBehaviour() = default;
 ZombieBehaviour::~ZombieBehaviour() = default;
 
-bool ZombieBehaviour::IsAlive() const { return !deathState || currentState != deathState.get(); }
+bool ZombieBehaviour::IsAlive() const { return !states_.Dead(); }
 
-std::string_view ZombieBehaviour::CurrentStateName() const {
-  return currentState ? currentState->Name() : std::string_view("none");
-}
+std::string_view ZombieBehaviour::CurrentStateName() const { return states_.CurrentName(); }
 
 float ZombieBehaviour::GetDistanceToPlayer() const {
   PlayerBehaviour* p = player_.Get();
@@ -44,13 +42,7 @@ kx::Vec3 ZombieBehaviour::AttackSphereCentre() const {
 
 void ZombieBehaviour::Awake() {
   // The states exist from creation, so a grenade or a bullet before the first frame finds them.
-  idleState = std::make_unique<IdleState>(this);
-  patrolState = std::make_unique<PatrolState>(this);
-  searchState = std::make_unique<SearchState>(this);
-  chaseState = std::make_unique<ChaseState>(this);
-  attackState = std::make_unique<AttackState>(this);
-  deathState = std::make_unique<DeathState>(this);
-  playerDiedState = std::make_unique<PlayerDiedState>(this);
+  states_.Create(this);
   Events::PlayerDied.Subscribe(this, &ZombieBehaviour::OnPlayerDied);
   subscribed_ = true;
 }
@@ -62,7 +54,7 @@ void ZombieBehaviour::Start() {
   player_ = PlayerBehaviour::GetInstance();
   if (kx::Animator* a = animator.Get()) a->applyRootMotion = false;
   if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->autoBraking = false;
-  if (!currentState) InitializeStartState();
+  if (!states_.Current()) InitializeStartState();
   Events::ZombieCreated.Call(this);
 }
 
@@ -72,25 +64,16 @@ void ZombieBehaviour::OnDestroy() {
   Base::OnDestroy();
 }
 
-void ZombieBehaviour::InitializeStartState() {
-  currentState = HasWaypoints() ? static_cast<ZombieBehaviourState*>(patrolState.get())
-                                : static_cast<ZombieBehaviourState*>(idleState.get());
-  currentState->OnEnter();
-}
+void ZombieBehaviour::InitializeStartState() { states_.Start(HasWaypoints()); }
 
-void ZombieBehaviour::ChangeState(ZombieBehaviourState* state) {
-  if (!state || state == currentState) return;
-  if (currentState) currentState->OnExit();
-  currentState = state;
-  state->OnEnter();
-}
+void ZombieBehaviour::ChangeState(ZombieBehaviourState* state) { states_.Change(state); }
 
 void ZombieBehaviour::OnPlayerDied() {
-  if (IsAlive()) ChangeState(playerDiedState.get());
+  if (IsAlive()) ChangeState(states_.playerDied.get());
 }
 
 void ZombieBehaviour::Update() {
-  if (currentState) currentState->OnUpdate();
+  states_.Update();
   CapsuleMotion::ApplyGravity(characterController.Get(), kx::Physics::Gravity().y, kx::Time::DeltaTime());
 }
 
@@ -174,14 +157,14 @@ void ZombieBehaviour::OnBulletHit(float amount, kx::Vec3 at) {
     blood->Stop();
     blood->Play();
   }
-  if (hp <= 0.0f) ChangeState(deathState.get());
+  if (hp <= 0.0f) ChangeState(states_.death.get());
 }
 
-void ZombieBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(deathState.get()); }
+void ZombieBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(states_.death.get()); }
 
 void ZombieBehaviour::OnVehicleCollision() {
   PlayerBehaviour* p = player_.Get();
-  if (p && p->IsDrivingVehicle()) ChangeState(deathState.get());
+  if (p && p->IsDrivingVehicle()) ChangeState(states_.death.get());
 }
 
 void ZombieBehaviour::OnValidate() {
@@ -189,8 +172,6 @@ void ZombieBehaviour::OnValidate() {
   dieTime = std::max(dieTime, 0.0f);
 }
 
-bool ZombieBehaviourDebugFriend::IsAttacking() const {
-  return zombie->currentState && zombie->currentState == zombie->attackState.get();
-}
+bool ZombieBehaviourDebugFriend::IsAttacking() const { return zombie->states_.Attacking(); }
 
 }  // namespace Korvex
