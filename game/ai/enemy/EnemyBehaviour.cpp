@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
+#include "game/actors/AgentMoves.h"
 #include "game/actors/CapsuleMotion.h"
 #include "game/ai/enemy/EnemyStates.h"
 #include "game/ai/enemy/EnemyWeapon.h"
@@ -95,12 +96,7 @@ void EnemyBehaviour::LateUpdate() {
 }
 
 void EnemyBehaviour::LookAtLerp(kx::Vec3 lookAt, float lerp) {
-  kx::Transform* t = transform();
-  kx::Vec3 dir = lookAt - t->Position();
-  if (dir.SqrMagnitude() < 1e-8f) return;
-  kx::Quat q0 = t->Rotation();
-  kx::Quat q1 = kx::Quat::LookRotation(dir);
-  t->SetRotation(kx::Quat::Lerp(q0, q1, kx::Time::DeltaTime() * lerp));
+  AgentMoves::LookAtLerp(transform(), lookAt, lerp, kx::Time::DeltaTime());
 }
 
 namespace {
@@ -128,16 +124,9 @@ void EnemyBehaviour::SetStrafeAnimatorParameter(float value) {
   Sequence({AnimatorFloatTween(a, AnimatorParameters.StrafeHash, value)}).SetId(strafeAnimParamSequenceID);
 }
 
-void EnemyBehaviour::StopNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) {
-    n->isStopped = true;
-    n->SetVelocity(kx::Vec3::Zero());
-  }
-}
+void EnemyBehaviour::StopNavMeshAgent() { AgentMoves::Stop(navmeshAgent.Get()); }
 
-void EnemyBehaviour::ResumeNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->isStopped = false;
-}
+void EnemyBehaviour::ResumeNavMeshAgent() { AgentMoves::Resume(navmeshAgent.Get()); }
 
 bool EnemyBehaviour::IsPlayerNoticedByRaycast() {
   return senses_.LineOfSight(kx::Time::FrameCount(), VisionSettings.VisionPosition.Get(), player_.Get(),

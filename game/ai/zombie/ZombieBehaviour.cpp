@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
+#include "game/actors/AgentMoves.h"
 #include "game/actors/CapsuleMotion.h"
 #include "game/ai/zombie/ZombieStates.h"
 #include "game/core/Events.h"
@@ -78,24 +79,12 @@ void ZombieBehaviour::Update() {
 }
 
 void ZombieBehaviour::LookAtLerp(kx::Vec3 lookAt, float lerp) {
-  kx::Transform* t = transform();
-  kx::Vec3 dir = lookAt - t->Position();
-  if (dir.SqrMagnitude() < 1e-8f) return;
-  kx::Quat q0 = t->Rotation();
-  kx::Quat q1 = kx::Quat::LookRotation(dir);
-  t->SetRotation(kx::Quat::Lerp(q0, q1, kx::Time::DeltaTime() * lerp));
+  AgentMoves::LookAtLerp(transform(), lookAt, lerp, kx::Time::DeltaTime());
 }
 
-void ZombieBehaviour::StopNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) {
-    n->isStopped = true;
-    n->SetVelocity(kx::Vec3::Zero());
-  }
-}
+void ZombieBehaviour::StopNavMeshAgent() { AgentMoves::Stop(navmeshAgent.Get()); }
 
-void ZombieBehaviour::ResumeNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->isStopped = false;
-}
+void ZombieBehaviour::ResumeNavMeshAgent() { AgentMoves::Resume(navmeshAgent.Get()); }
 
 void ZombieBehaviour::SetAnimatorBool(int id, bool value) {
   if (kx::Animator* a = animator.Get()) a->SetBool(id, value);
