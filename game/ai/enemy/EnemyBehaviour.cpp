@@ -13,6 +13,7 @@
 #include "engine/tween/Tween.h"
 #include "game/actors/AgentMoves.h"
 #include "game/actors/CapsuleMotion.h"
+#include "game/actors/Wounds.h"
 #include "game/ai/enemy/EnemyStates.h"
 #include "game/ai/enemy/EnemyWeapon.h"
 #include "game/core/Events.h"
@@ -166,14 +167,7 @@ void EnemyBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) {
 
 void EnemyBehaviour::OnBulletHit(float damage, kx::Vec3 at) {
   if (!IsAlive()) return;
-  hp -= damage;
-  hpChanged_.Call();
-  if (kx::ParticleSystem* blood = BloodEffect.Get()) {
-    blood->transform()->SetPosition(at);
-    blood->Stop();
-    blood->Play();
-  }
-  if (hp <= 0.0f) ChangeState(states_.death.get());
+  if (TakeHit(hp, damage, hpChanged_, BloodEffect, at)) ChangeState(states_.death.get());
 }
 
 void EnemyBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(states_.death.get()); }

@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/actors/AgentMoves.h"
 #include "game/actors/CapsuleMotion.h"
+#include "game/actors/Wounds.h"
 #include "game/ai/zombie/ZombieStates.h"
 #include "game/core/Events.h"
 #include "game/player/PlayerBehaviour.h"
@@ -139,14 +140,7 @@ void ZombieBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) 
 
 void ZombieBehaviour::OnBulletHit(float amount, kx::Vec3 at) {
   if (!IsAlive()) return;
-  hp -= amount;
-  hpChanged_.Call();
-  if (kx::ParticleSystem* blood = bloodEffect.Get()) {
-    blood->transform()->SetPosition(at);
-    blood->Stop();
-    blood->Play();
-  }
-  if (hp <= 0.0f) ChangeState(states_.death.get());
+  if (TakeHit(hp, amount, hpChanged_, bloodEffect, at)) ChangeState(states_.death.get());
 }
 
 void ZombieBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(states_.death.get()); }
