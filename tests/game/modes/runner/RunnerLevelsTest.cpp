@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "game/modes/runner/RunnerControl.h"
 #include "game/player/PlayerBehaviour.h"
 #include "tests/game/modes/runner/RunnerFixture.h"
@@ -65,6 +66,16 @@ TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceAndTheHardOnesAskFor
     EXPECT_EQ(Runner()->canDuck, cases[i].duck) << cases[i].scene;
     EXPECT_EQ(Control()->obstacles.size(), cases[i].kinds) << cases[i].scene;
     EXPECT_FALSE(Active("Runner Course/Canvas/Restart"));
+    // The player sees the runner and what comes at it more than a second before it arrives.
+    kx::Camera* cam = kx::Camera::Main();
+    ASSERT_NE(cam, nullptr) << cases[i].scene;
+    const kx::Vec3 runner = Runner()->transform()->Position();
+    const kx::Vec3 toSpawn = (Control()->spawnPoint->transform()->Position() - runner).Normalized();
+    for (float ahead : {0.0f, 1.2f * Forward::kSpeed}) {
+      const kx::Vec3 v = cam->WorldToViewportPoint(runner + toSpawn * ahead);
+      EXPECT_TRUE(v.z > 0 && v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1)
+          << cases[i].scene << ": " << ahead << " ahead is off screen at " << v.x << ", " << v.y;
+    }
     rate[i] = Control()->spawnRate;
   }
   EXPECT_LT(rate[3], rate[2]);  // day: hard spawns faster than medium
