@@ -123,6 +123,47 @@ TEST_F(RunnerLevelsTest, AJumpInTimeClearsALowObstacle) {
   EXPECT_GE(cleared, 3);
 }
 
+TEST_F(RunnerLevelsTest, KeysPadAndTouchJumpAndALowFingerOrPadDownDucks) {
+  using E = kx::InputEvent;
+  using K = kx::InputEventKind;
+  struct Case {
+    const char* how;
+    E press, release;
+    bool jumps, ducks;
+  };
+  const Case cases[] = {
+      {"space", E::Key(0, kx::KeyCode::Space, true), E::Key(0, kx::KeyCode::Space, false), true, false},
+      {"up", E::Key(0, kx::KeyCode::UpArrow, true), E::Key(0, kx::KeyCode::UpArrow, false), true, false},
+      {"W", E::Key(0, kx::KeyCode::W, true), E::Key(0, kx::KeyCode::W, false), true, false},
+      {"pad A", E::Pad(0, kx::PadButton::A, true), E::Pad(0, kx::PadButton::A, false), true, false},
+      {"tap", E::TouchEvent(0, K::TouchBegan, 0, {640, 500}), E::TouchEvent(0, K::TouchEnded, 0, {640, 500}),
+       true, false},
+      {"down", E::Key(0, kx::KeyCode::DownArrow, true), E::Key(0, kx::KeyCode::DownArrow, false), false,
+       true},
+      {"pad B", E::Pad(0, kx::PadButton::B, true), E::Pad(0, kx::PadButton::B, false), false, true},
+      {"stick down", E::PadMove(0, kx::PadAxis::LeftY, -0.9f), E::PadMove(0, kx::PadAxis::LeftY, 0.0f), false,
+       true},
+      {"low finger", E::TouchEvent(0, K::TouchBegan, 0, {640, 100}),
+       E::TouchEvent(0, K::TouchEnded, 0, {640, 100}), false, true},
+  };
+  Start("DayHard");
+  Control()->nextSpawn = 1e9f;  // nothing comes at the runner
+  for (const Case& c : cases) {
+    E press = c.press, release = c.release;
+    press.frame = rt->Input().Frame() + 1;
+    rt->Input().Feed(press);
+    Step(4);
+    EXPECT_EQ(!Runner()->IsGrounded(), c.jumps) << c.how;
+    EXPECT_EQ(Runner()->IsDucking(), c.ducks) << c.how;
+    release.frame = rt->Input().Frame() + 1;
+    rt->Input().Feed(release);
+    for (int i = 0; i < 90 && !Runner()->IsGrounded(); ++i) Step();
+    Step(2);
+    ASSERT_TRUE(Runner()->IsGrounded()) << c.how;
+    EXPECT_FALSE(Runner()->IsDucking()) << c.how;
+  }
+}
+
 TEST_F(RunnerLevelsTest, OnTheHardLevelsOnlyDuckingGetsUnderTheHighBar) {
   for (bool duck : {true, false}) {
     GameControl::ResetForTests();
