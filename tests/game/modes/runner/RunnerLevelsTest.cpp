@@ -48,7 +48,7 @@ class RunnerLevelsTest : public RunnerFixture {
   }
 };
 
-TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceAndTheHardOnesAskForDucking) {
+TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceShowsWhatIsComingAndRestartsItself) {
   struct Case {
     const char* scene;
     bool duck;
@@ -77,6 +77,11 @@ TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceAndTheHardOnesAskFor
           << cases[i].scene << ": " << ahead << " ahead is off screen at " << v.x << ", " << v.y;
     }
     rate[i] = Control()->spawnRate;
+    Control()->DinoHit();
+    ClickAt(640, 480);  // Restart plays the same level again
+    Step();
+    EXPECT_EQ(kx::SceneManager::GetActiveScene().name, cases[i].scene);
+    EXPECT_EQ(kx::Time::TimeScale(), 1.0f) << cases[i].scene;
   }
   EXPECT_LT(rate[3], rate[2]);  // day: hard spawns faster than medium
   EXPECT_LT(rate[5], rate[4]);  // night likewise
