@@ -169,6 +169,29 @@ TEST_F(RunnerLevelsTest, KeysPadAndTouchJumpAndALowFingerOrPadDownDucks) {
   }
 }
 
+TEST_F(RunnerLevelsTest, ADuckHeldInTheAirWaitsForTheGroundAndAJumpWhileDuckedIsRefused) {
+  Start("NightHard");
+  Control()->nextSpawn = 1e9f;
+  Key(kx::KeyCode::Space, true);
+  Step(3);
+  Key(kx::KeyCode::Space, false);
+  Key(kx::KeyCode::DownArrow, true);
+  Step(3);
+  ASSERT_FALSE(Runner()->IsGrounded());
+  EXPECT_FALSE(Runner()->IsDucking());  // no squashing in mid-air
+  for (int i = 0; i < 90 && !Runner()->IsGrounded(); ++i) Step();
+  Step();
+  EXPECT_TRUE(Runner()->IsDucking());
+  Key(kx::KeyCode::Space, true);
+  Step(3);
+  Key(kx::KeyCode::Space, false);
+  EXPECT_TRUE(Runner()->IsGrounded());
+  Key(kx::KeyCode::DownArrow, false);
+  Step(2);
+  EXPECT_FALSE(Runner()->IsDucking());
+  EXPECT_TRUE(Runner()->IsGrounded());
+}
+
 TEST_F(RunnerLevelsTest, OnTheHardLevelsOnlyDuckingGetsUnderTheHighBar) {
   for (bool duck : {true, false}) {
     GameControl::ResetForTests();
