@@ -3,6 +3,7 @@
 #include "engine/content/Registry.h"
 #include "engine/content/ValueKinds.h"
 #include "engine/ui/Graphics.h"
+#include "game/ai/melee/ArenaCamera.h"
 #include "game/ai/melee/BasicAIController.h"
 #include "game/ai/melee/Character.h"
 #include "game/ai/melee/Enemy.h"
@@ -54,6 +55,11 @@ void RegisterMeleeTypes(kx::content::Registry& r) {
       .Field("quarry", &MeleeArenaTally::quarry)
       .Field("flashSeconds", &MeleeArenaTally::flashSeconds)
       .Operation("ReceiveDamage", &MeleeArenaTally::ReceiveDamage);
+  using Orvane::ArenaCamera;
+  r.Component<ArenaCamera>("Orvane.ArenaCamera")
+      .Field("pivotHeight", &ArenaCamera::pivotHeight)
+      .Field("radius", &ArenaCamera::radius)
+      .Field("nearest", &ArenaCamera::nearest);
 }
 
 }  // namespace Korvex
