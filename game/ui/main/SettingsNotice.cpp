@@ -1,0 +1,27 @@
+#include "game/ui/main/SettingsNotice.h"
+
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/GameObject.h"
+
+namespace Korvex::UI {
+
+std::string SettingsNotice::Message(const std::string& keptAs) {
+  std::string s = "Your settings could not be read; the game started with the defaults.\n";
+  if (keptAs.empty()) return s + "The old file stays as it was, so changes last until you quit.";
+  return s + "The old file is kept as " + keptAs + ", beside the new one.";
+}
+
+void SettingsNotice::Start() {
+  kx::Text* t = notice.Get();
+  if (!t) return;
+  const kx::PrefsStore& store = kx::Prefs::Store();
+  if (store.LoadProblem().empty()) {
+    t->text.clear();
+    t->gameObject()->SetActive(false);
+    return;
+  }
+  t->text = Message(store.DamagedCopy().filename().string());
+  t->gameObject()->SetActive(true);
+}
+
+}  // namespace Korvex::UI
