@@ -1,7 +1,6 @@
 #pragma once
 // A line on the main menu that tells the player their settings file could not be read, so the
 // game started from the default settings, and where the old file was kept.
-#include <string>
 #include <string_view>
 
 #include "engine/core/Handle.h"
@@ -18,10 +17,6 @@ class SettingsNotice : public kx::Component {
   kx::Handle<kx::Text> notice;
 
   void Start() override;
-
-  // What the label says after a read that failed (`keptAs` empty when the old file could not be
-  // moved aside).
-  static std::string Message(const std::string& keptAs);
 };
 
 }  // namespace Korvex::UI
