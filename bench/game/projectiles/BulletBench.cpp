@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Crowds.h"
 #include "engine/content/RegisterEngine.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
@@ -134,43 +135,25 @@ void BM_TownFrameWith500BulletsHitting(benchmark::State& state) {
     if (gun) state.SkipWithError("no bullet template in hand");
     return;
   }
-  kx::Vec3 centre = player->transform()->Position();
-  std::vector<kx::Handle<kx::GameObject>> live;
-  uint32_t seed = 12345u;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
-  long made = 0;
-  auto refill = [&] {
-    std::erase_if(live, [](const kx::Handle<kx::GameObject>& h) { return !h; });
-    while (live.size() < static_cast<size_t>(kBullets)) {
-      kx::Vec3 from = centre + kx::Vec3{next() * 4.0f - 2.0f, 0.4f + next() * 1.4f, next() * 4.0f - 2.0f};
-      kx::Quat aim = kx::Quat::Euler(next() * 10.0f - 2.0f, next() * 360.0f, 0.0f);
-      kx::GameObject* b = kx::Instantiate(prefab, from, aim);
-      if (!b) break;
-      // Long-lived, so every removal is a hit and not the end of a life.
-      if (auto* bullet = b->GetComponent<PlayerBullet>()) bullet->lifeTime = 30.0f;
-      live.emplace_back(b);
-      ++made;
-    }
-  };
-  refill();
+  kx::bench::BulletStream stream;
+  stream.prefab = prefab;
+  stream.centre = player->transform()->Position();
+  stream.count = kBullets;
+  stream.Refill();
   rt.Step(kFrame);
   long removed = 0, frames = 0;
-  made = 0;
+  stream.made = 0;
   for (auto _ : state) {
-    refill();
-    size_t before = live.size();
+    stream.Refill();
+    size_t before = stream.live.size();
     rt.Step(kFrame);
-    removed += static_cast<long>(before - static_cast<size_t>(std::count_if(
-                                              live.begin(), live.end(), [](const auto& h) { return !!h; })));
+    removed += static_cast<long>(before - stream.Alive());
     ++frames;
   }
   double n = frames ? static_cast<double>(frames) : 1.0;
   state.counters["bullets"] = kBullets;
   state.counters["hits/frame"] = static_cast<double>(removed) / n;
-  state.counters["new/frame"] = static_cast<double>(made) / n;
+  state.counters["new/frame"] = static_cast<double>(stream.made) / n;
 }
 BENCHMARK(BM_TownFrameWith500BulletsHitting)->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Library.h"
-#include "engine/content/SceneManager.h"
+#include "bench/support/Crowds.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/scene/World.h"
@@ -26,37 +25,13 @@ void Frame(Korvex::Runtime& rt) {
   rt.Step(kFrame);
 }
 
-// The level without its own soldiers, then thirty: ten patrolling the north street, ten standing
-// in the cross street and ten spread over the east side, with the player in the south where some
-// see it, some hear it and some do not. A few seconds in, every kind of state is running.
+// The level without its own soldiers, then thirty, with the player in the south where some see
+// it, some hear it and some do not. A few seconds in, every kind of state is running.
 std::vector<Korvex::EnemyBehaviour*> Populate(Korvex::Runtime& rt) {
   std::string error;
   if (!rt.StartScene("ShooterTown", error)) throw std::runtime_error(error);
-  for (const char* name : {"Soldiers", "Enemy Generator"})
-    if (kx::GameObject* g = rt.World().Find(name)) rt.World().DestroyImmediate(g);
-  kx::GameObject* tmpl = rt.Scenes().Library().Template("templates/Soldier.json");
-  kx::GameObject* strafe = rt.Scenes().Library().Template("templates/SoldierStrafe.json");
-  std::vector<kx::Transform*> route;
-  for (kx::Vec3 p : {kx::Vec3(-3, 0.05f, 20), kx::Vec3(3, 0.05f, 36), kx::Vec3(-3, 0.05f, 36)}) {
-    kx::GameObject* w = rt.World().CreateGameObject("Waypoint");
-    w->transform()->SetPosition(p);
-    route.push_back(w->transform());
-  }
-  std::vector<Korvex::EnemyBehaviour*> soldiers;
-  for (int i = 0; i < kSoldiers; ++i) {
-    kx::Vec3 at;
-    if (i < 10)
-      at = {-3.0f + 0.7f * i, 0.05f, 22.0f + 1.2f * i};
-    else if (i < 20)
-      at = {-30.0f + 3.0f * (i - 10), 0.05f, (i % 2) ? 2.0f : -2.0f};
-    else
-      at = {20.0f + 2.0f * (i - 20) * 0.8f, 0.05f, -4.0f + (i - 20) * 1.0f};
-    kx::GameObject* go = kx::Instantiate(i % 3 == 2 ? strafe : tmpl, at, kx::Quat::Euler(0, 180, 0));
-    auto* e = go->GetComponent<Korvex::EnemyBehaviour>();
-    if (i < 10)
-      for (kx::Transform* t : route) e->PatrollingSettings.Waypoints.push_back({t, 1.0f});
-    soldiers.push_back(e);
-  }
+  kx::bench::RemoveTownSoldiers(rt);
+  std::vector<Korvex::EnemyBehaviour*> soldiers = kx::bench::PlaceSoldiers(rt, kSoldiers);
   if (auto* p = Korvex::PlayerBehaviour::GetInstance()) p->transform()->SetPosition({0, 0.05f, -8});
   for (int i = 0; i < 180; ++i) Frame(rt);
   return soldiers;

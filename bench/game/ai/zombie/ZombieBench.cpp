@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Library.h"
-#include "engine/content/SceneManager.h"
+#include "bench/support/Crowds.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/scene/World.h"
@@ -32,15 +31,8 @@ void Frame(Korvex::Runtime& rt) {
 std::vector<Korvex::ZombieBehaviour*> Populate(Korvex::Runtime& rt) {
   std::string error;
   if (!rt.StartScene("ShooterZombies", error)) throw std::runtime_error(error);
-  kx::GameObject* tmpl = rt.Scenes().Library().Template("templates/Zombie.json");
   int placed = static_cast<int>(rt.World().FindObjectsOfType<Korvex::ZombieBehaviour>().size());
-  for (int i = placed; i < kZombies; ++i) {
-    int k = i - placed;
-    kx::Vec3 at = (k % 2)
-                      ? kx::Vec3(-40.0f + 2.5f * static_cast<float>(k), 0.05f, (k % 4 == 1) ? 2.5f : -2.5f)
-                      : kx::Vec3((k % 4 == 0) ? 2.5f : -2.5f, 0.05f, -40.0f + 2.5f * static_cast<float>(k));
-    kx::Instantiate(tmpl, at, kx::Quat::Euler(0, static_cast<float>(37 * k), 0));
-  }
+  kx::bench::PlaceZombies(rt, kZombies - placed);
   auto* p = Korvex::PlayerBehaviour::GetInstance();
   if (p) p->transform()->SetPosition({0, 0.05f, -8});
   for (int i = 0; i < 180; ++i) {
