@@ -29,6 +29,13 @@ struct ControllerContacts : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!obj || obj == own || !obj->getUserPointer()) return false;
+    // Only triggers and colliders on bodies become pairs (see addSingleResult). A lone solid
+    // collider is turned away here, before its narrow phase: for the ground under the mover that
+    // is a penetration test of the sensor, every step, whose answer would be dropped.
+    auto* tag = static_cast<const ObjectTag*>(obj->getUserPointer());
+    if (!tag->body &&
+        (!tag->collider || (!tag->collider->IsTrigger() && !tag->collider->attachedRigidbody())))
+      return false;
     return impl->LayersCollide(layer, obj->getUserIndex2());
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
