@@ -166,6 +166,9 @@ btCollisionShape* TerrainCollider::BuildShape(Vec3) {
       new btHeightfieldTerrainShape(res, res, heights_.data(), 0.0f, std::max(size.y, 1e-3f), 1, false);
   shape->setLocalScaling(
       btVector3(size.x / static_cast<float>(res - 1), 1.0f, size.z / static_cast<float>(res - 1)));
+  // The heights' bounds over blocks of 4 x 4 cells: a ray walks the blocks and enters only those
+  // whose heights it passes through, instead of testing the two triangles of every cell under it.
+  shape->buildAccelerator(4);
   return shape;
 }
 

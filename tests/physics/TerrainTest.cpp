@@ -1,4 +1,7 @@
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/physics/PhysicsFixture.h"
 
@@ -156,6 +159,92 @@ TEST_F(TerrainTest, ActiveTerrainIsTheFirstActiveOne) {
   a->gameObject()->SetActive(false);
   EXPECT_NE(Terrain::activeTerrain(), a);
   EXPECT_NE(Terrain::activeTerrain(), nullptr);
+}
+
+// The terrain's collider and a triangle mesh of the same surface (its own render mesh) answer the
+// same rays and sphere casts: the mesh goes through the physics library's general triangle path,
+// the terrain through its height grid, so any cell the grid walk skips wrongly shows as a miss or
+// a farther hit. 33 x 33 samples over 160 x 160 m: a hill in one half, flat ground in the other.
+class TerrainQueryTest : public TerrainTest {
+ protected:
+  static constexpr int kTerrainLayer = 8, kMeshLayer = 9;
+  void SetUp() override {
+    GameObject* go = Object("terrain", {-80, -3, -80});
+    go->SetLayer(kTerrainLayer);
+    Terrain* t = go->AddComponent<Terrain>();
+    t->SetHeightmapResolution(33);
+    t->SetSize({160, 12, 160});
+    std::vector<float> h(33 * 33, 0.0f);
+    for (int z = 0; z < 33; ++z)
+      for (int x = 17; x < 33; ++x) {
+        float dx = static_cast<float>(x - 25) / 6.0f, dz = static_cast<float>(z - 16) / 9.0f;
+        h[static_cast<size_t>(z * 33 + x)] =
+            0.8f * std::exp(-(dx * dx + dz * dz)) + 0.05f * std::sin(static_cast<float>(x * 7 + z * 3));
+      }
+    ASSERT_TRUE(t->SetHeights(h));
+    go->AddComponent<TerrainCollider>();
+    TerrainMesh mesh;
+    t->BuildMesh(mesh);
+    GameObject* twin = Object("mesh twin", {-80, -3, -80});
+    twin->SetLayer(kMeshLayer);
+    std::vector<int> indices(mesh.indices.begin(), mesh.indices.end());
+    ASSERT_TRUE(twin->AddComponent<MeshCollider>()->SetMesh(mesh.positions, indices));
+    Step();
+  }
+  static void ExpectSame(const std::optional<RaycastHit>& grid, const std::optional<RaycastHit>& tris,
+                         const std::string& what) {
+    ASSERT_EQ(grid.has_value(), tris.has_value()) << what;
+    if (!grid) return;
+    EXPECT_NEAR(grid->distance, tris->distance, 2e-3f) << what;
+    EXPECT_NEAR((grid->point - tris->point).Magnitude(), 0.0f, 2e-3f) << what;
+    EXPECT_NEAR((grid->normal - tris->normal).Magnitude(), 0.0f, 1e-3f) << what;
+  }
+};
+
+// Rays down onto the hill and the flat, long and nearly level rays like an aim across the whole
+// terrain, rays that start under the hill's slope, and rays that leave the ground and miss.
+TEST_F(TerrainQueryTest, RaysHitTheGridWhereTheyHitItsTriangles) {
+  uint32_t seed = 7u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  int hits = 0;
+  for (int i = 0; i < 300; ++i) {
+    Vec3 from{next() * 170.0f - 85.0f, -1.0f + next() * 14.0f, next() * 170.0f - 85.0f};
+    Vec3 dir;
+    if (i % 3 == 0)
+      dir = {next() * 0.4f - 0.2f, -1.0f, next() * 0.4f - 0.2f};  // down
+    else if (i % 3 == 1)
+      dir = {next() * 2.0f - 1.0f, -0.02f - next() * 0.1f, next() * 2.0f - 1.0f};  // an aim, nearly level
+    else
+      dir = {next() * 2.0f - 1.0f, next() * 0.6f - 0.2f, next() * 2.0f - 1.0f};  // up or down a little
+    float range = i % 2 ? 500.0f : 60.0f;
+    auto grid = physics.Raycast(from, dir, range, 1u << kTerrainLayer);
+    auto tris = physics.Raycast(from, dir, range, 1u << kMeshLayer);
+    ExpectSame(grid, tris, "ray " + std::to_string(i));
+    hits += grid.has_value();
+  }
+  EXPECT_GT(hits, 100);  // many of them meet the ground: the comparison is not of misses alone
+  EXPECT_LT(hits, 300);
+}
+
+// The ground check: a small sphere cast down a short way, on the flat and all over the hill.
+TEST_F(TerrainQueryTest, GroundSphereCastsMeetTheGridWhereTheyMeetItsTriangles) {
+  int hits = 0;
+  for (int i = 0; i < 60; ++i) {
+    float x = -78.0f + 156.0f * static_cast<float>(i % 10) / 9.0f;
+    float z = -78.0f + 156.0f * static_cast<float>(i / 10) / 5.0f;
+    Vec3 at{x, 0.0f, z};
+    auto ground = physics.Raycast(at + Vec3(0, 20, 0), {0, -1, 0}, 40, 1u << kTerrainLayer);
+    ASSERT_TRUE(ground) << i;
+    Vec3 from = ground->point + Vec3(0, 0.6f, 0);
+    auto grid = physics.SphereCast(from, 0.3f, {0, -1, 0}, 0.5f, 1u << kTerrainLayer);
+    auto tris = physics.SphereCast(from, 0.3f, {0, -1, 0}, 0.5f, 1u << kMeshLayer);
+    ExpectSame(grid, tris, "ground check " + std::to_string(i));
+    hits += grid.has_value();
+  }
+  EXPECT_EQ(hits, 60);
 }
 
 }  // namespace
