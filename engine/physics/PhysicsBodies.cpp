@@ -27,13 +27,25 @@ void PhysicsWorld::Impl::WakeAround(const btCollisionObject* o) {
   btVector3 pad(0.1f, 0.1f, 0.1f);
   lo -= pad;
   hi += pad;
-  for (Rigidbody* b : bodies) {
-    BodyState& st = PhysicsAccess::State(b);
-    if (!st.inWorld || st.body->isActive()) continue;
-    btVector3 blo, bhi;
-    st.body->getAabb(blo, bhi);
-    if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) st.body->activate(true);
-  }
+  // The broadphase hands over only what lies near the box (its volumes hold each object's bounds),
+  // instead of every body of the level for every collider that moves.
+  struct Sleepers : btBroadphaseAabbCallback {
+    btVector3 lo, hi;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      auto* tag = obj ? static_cast<const ObjectTag*>(obj->getUserPointer()) : nullptr;
+      if (!tag || !tag->body) return true;
+      BodyState& st = PhysicsAccess::State(tag->body);
+      if (!st.inWorld || st.body.get() != obj || st.body->isActive()) return true;
+      btVector3 blo, bhi;
+      st.body->getAabb(blo, bhi);
+      if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) st.body->activate(true);
+      return true;
+    }
+  } near;
+  near.lo = lo;
+  near.hi = hi;
+  broadphase.aabbTest(lo, hi, near);
 }
 
 void PhysicsWorld::Impl::PlaceStandalone(Collider* c) {
