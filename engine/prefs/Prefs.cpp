@@ -187,6 +187,8 @@ void PrefsStore::Load() {
   writeBlocked_ = false;
   dirty_ = false;
   writeFailureReported_ = false;
+  loadProblem_.clear();
+  damagedCopy_.clear();
   if (directory_.empty()) return;
 
   fs::path file = FilePath();
@@ -275,6 +277,7 @@ fs::path PrefsStore::WriteTarget() const {
 }
 
 void PrefsStore::SetAside(const fs::path& file, const std::string& problem) {
+  loadProblem_ = problem;
   std::error_code ec;
   for (int n = 1; n < 100000; ++n) {
     fs::path aside(file.string() + ".damaged-" + std::to_string(n));
@@ -290,6 +293,7 @@ void PrefsStore::SetAside(const fs::path& file, const std::string& problem) {
       continue;
     }
     SyncDirectory(directory_);
+    damagedCopy_ = aside;
     Log::Error("Prefs: the settings file '" + file.string() + "' is damaged (" + problem +
                "); it is kept as '" + aside.string() + "' and the game goes on with default settings");
     return;

@@ -50,6 +50,10 @@ class PrefsStore {
   // Whether changes still reach the disk (false after an unreadable file or without a folder).
   bool WritesToDisk() const { return !directory_.empty() && !writeBlocked_; }
   size_t Count() const { return values_.size(); }
+  // What was wrong with the settings file at the last read, empty after a good read, and where the
+  // damaged file was kept (empty when it could not be set aside).
+  const std::string& LoadProblem() const { return loadProblem_; }
+  const std::filesystem::path& DamagedCopy() const { return damagedCopy_; }
 
   using ValueMap = std::map<std::string, Value, std::less<>>;
   // Reads the text of a settings file: empty on success, else what is wrong with it.
@@ -68,6 +72,8 @@ class PrefsStore {
   bool writeBlocked_ = false;  // the file on disk must not be replaced
   bool dirty_ = false;
   bool writeFailureReported_ = false;
+  std::string loadProblem_;
+  std::filesystem::path damagedCopy_;
 };
 
 // The process-wide store, as game code uses it.

@@ -19,7 +19,7 @@ void RenderSystem::Backend::DrawFrame(const Scene& scene, int width, int height,
     if (!s.EnsureScaledTarget(sw, sh)) sw = width, sh = height;
   }
   bool scaled = sw != width || sh != height;
-  s.targetFbo = scaled ? s.scaledFbo : 0;
+  s.targetFbo = scaled ? s.scaled.fbo : 0;
   gl::BindFramebuffer(GL_FRAMEBUFFER, s.targetFbo);
   gl::Viewport(0, 0, sw, sh);
   gl::DepthMask(GL_TRUE);
@@ -30,7 +30,7 @@ void RenderSystem::Backend::DrawFrame(const Scene& scene, int width, int height,
     ++stats.cameras;
   }
   if (scaled) {
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, s.scaledFbo);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, s.scaled.fbo);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl::BlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -44,29 +44,9 @@ void RenderSystem::Backend::DrawFrame(const Scene& scene, int width, int height,
 }
 
 bool RenderSystem::Backend::Impl::EnsureScaledTarget(int w, int h) {
-  if (scaledFbo && scaledWidth == w && scaledHeight == h) return true;
-  if (!scaledFbo) {
-    gl::GenFramebuffers(1, &scaledFbo);
-    gl::GenRenderbuffers(1, &scaledColor);
-    gl::GenRenderbuffers(1, &scaledDepth);
-  }
-  gl::BindRenderbuffer(GL_RENDERBUFFER, scaledColor);
-  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  gl::BindRenderbuffer(GL_RENDERBUFFER, scaledDepth);
-  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColor);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth);
-  bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  scaledWidth = w;
-  scaledHeight = h;
-  if (!ok) {
-    Log::Warning("renderer: the scaled view target is incomplete; drawing at full size");
-    gl::DeleteFramebuffers(1, &scaledFbo);
-    scaledFbo = 0;
-  }
-  return ok;
+  if (scaled.Resize(w, h)) return true;
+  Log::Warning("renderer: the scaled view target is incomplete; drawing at full size");
+  return false;
 }
 
 void RenderSystem::Backend::Finish() {

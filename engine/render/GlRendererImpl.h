@@ -63,7 +63,8 @@ struct Instance {
 // The most point lights one object is lit by: the nearest that reach it.
 constexpr int kMaxObjectLights = 4;
 
-// Switches of the mesh program family (see GlShaders.cpp); fog's mode sits above them.
+// Switches of the mesh program family (see GlShaders.cpp); fog's mode and the number of point
+// lights sit above them.
 enum LitVariant : uint32_t {
   kVariantLit = 1u << 0,
   kVariantShadows = 1u << 1,
@@ -71,7 +72,8 @@ enum LitVariant : uint32_t {
   kVariantSpecular = 1u << 3,
   kVariantSecondSun = 1u << 5,
   kVariantSoftShadows = 1u << 6,
-  kVariantFogShift = 7,
+  kVariantFogShift = 7,    // two bits
+  kVariantPointShift = 9,  // three bits: how many point lights, 0 to kMaxObjectLights
 };
 
 // The lights of one camera's frame.
@@ -97,6 +99,9 @@ struct GroupKey {
   Vec2 scale, offset;
   // The point lights that reach the members, as indices into the frame's list; -1 past the last.
   std::array<int8_t, kMaxObjectLights> lights{-1, -1, -1, -1};
+  // A large surface is drawn a screen tile at a time, each with the lights that reach into that
+  // tile; -1: the whole view.
+  int8_t tile = -1;
   bool operator==(const GroupKey&) const = default;
 };
 struct GroupKeyHash {
@@ -105,6 +110,7 @@ struct GroupKeyHash {
     h = h * 31u + (k.transparent ? 1u : 0u) + (k.unlit ? 2u : 0u);
     h = (h * 31u + std::hash<float>()(k.specular)) ^ (std::hash<float>()(k.shininess) * 7u);
     for (int8_t l : k.lights) h = h * 131u + static_cast<size_t>(l + 1);
+    h = h * 131u + static_cast<size_t>(k.tile + 1);
     return h ^ std::hash<float>()(k.scale.x + 3.0f * k.scale.y + 5.0f * k.offset.x + 7.0f * k.offset.y);
   }
 };
@@ -124,8 +130,27 @@ struct Plane {
   float d;
 };
 
+// A colour and depth target of its own to draw into, off the window. Not owning in the C++ sense:
+// its names are given back by Release, with the context current.
+struct OffscreenTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  // Gives it storage of this size, made on first use; false, with nothing kept, when the driver
+  // calls the result incomplete.
+  bool Resize(int w, int h);
+  void Release();
+};
+
 // Frustum planes from a view-projection matrix (clip space -w..w on every axis).
 void FrustumPlanes(const Mat4& vp, Plane out[6]);
+// The planes of the part of that frustum seen through a rectangle of the view, in normalised
+// device coordinates (x0 < x1, y0 < y1, each within -1..1).
+void TilePlanes(const Mat4& vp, float x0, float y0, float x1, float y1, Plane out[6]);
+
+// The view is cut into this many columns and rows of tiles for large surfaces' lights, and a mesh
+// whose bounding sphere's radius is this large (metres) is drawn tile by tile.
+constexpr int kTileColumns = 4, kTileRows = 3;
+constexpr float kTiledRadius = 8.0f;
 bool SphereVisible(const Plane planes[6], Vec3 c, float r);
 
 // Loads every GL entry point from the window's context; empty, or the first one missing.
@@ -161,6 +186,8 @@ struct RenderSystem::Backend::Impl {
   Vec3 viewForward;
   glr::FrameLights frameLights;
   std::vector<std::pair<float, int>> nearLights;
+  std::array<std::array<glr::Plane, 6>, glr::kTileColumns * glr::kTileRows> tilePlanes;
+  int viewRect[4] = {0, 0, 1, 1};  // this camera's viewport in pixels: x, y, width, height
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   GLuint fxVao = 0, fxVbo = 0, fxIbo = 0;
@@ -175,8 +202,7 @@ struct RenderSystem::Backend::Impl {
   GLuint sampledShadowTex = 0;  // the map the mesh programs read this frame
   int shadowSize = 1024;
   GLuint targetFbo = 0;  // where the 3D view is drawn: the window, or the scaled view
-  GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
-  int scaledWidth = 0, scaledHeight = 0;
+  glr::OffscreenTarget scaled;
   std::vector<GpuMesh> meshes;
   std::vector<GpuTexture> textures;
   std::vector<std::weak_ptr<Texture>> textureOwners;
@@ -209,7 +235,9 @@ struct RenderSystem::Backend::Impl {
                   RenderStats& stats);
   void GatherLights(const Scene& scene, Camera* cam);
   // The nearest point lights whose reach touches a sphere, in index order.
-  void ChooseLights(Vec3 centre, float radius, std::array<int8_t, glr::kMaxObjectLights>& out);
+  // With a tile, only those whose reach also shows in it.
+  void ChooseLights(Vec3 centre, float radius, std::array<int8_t, glr::kMaxObjectLights>& out,
+                    const glr::Plane* tile = nullptr);
   bool EnsureScaledTarget(int width, int height);
   void DrawSky(const Mat4& viewProj, Vec3 eye, RenderStats& stats);
   // The program for a variant, built on first use; null when it does not build.

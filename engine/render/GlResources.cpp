@@ -39,13 +39,41 @@ RenderSystem::Backend::Impl::~Impl() {
   gl::DeleteFramebuffers(1, &staticShadowFbo);
   gl::DeleteBuffers(1, &staticCasterVbo);
   gl::DeleteBuffers(1, &movingCasterVbo);
-  if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
-  GLuint renderbuffers[] = {scaledColor, scaledDepth};
-  gl::DeleteRenderbuffers(2, renderbuffers);
+  scaled.Release();
   for (Program* p : {&depth, &skyProgram, &fx, &ui})
     if (p->id) gl::DeleteProgram(p->id);
   for (auto& [variant, p] : litPrograms)
     if (p.id) gl::DeleteProgram(p.id);
+}
+
+bool glr::OffscreenTarget::Resize(int w, int h) {
+  if (fbo && width == w && height == h) return true;
+  if (!fbo) {
+    gl::GenFramebuffers(1, &fbo);
+    gl::GenRenderbuffers(1, &color);
+    gl::GenRenderbuffers(1, &depth);
+  }
+  gl::BindRenderbuffer(GL_RENDERBUFFER, color);
+  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
+  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  width = w;
+  height = h;
+  if (!ok) Release();
+  return ok;
+}
+
+void glr::OffscreenTarget::Release() {
+  if (fbo) gl::DeleteFramebuffers(1, &fbo);
+  GLuint renderbuffers[] = {color, depth};
+  if (color || depth) gl::DeleteRenderbuffers(2, renderbuffers);
+  fbo = color = depth = 0;
+  width = height = 0;
 }
 
 std::string glr::LoadFunctions(Window& window) {
@@ -200,7 +228,8 @@ RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(ui
                                                        {glr::kVariantSoftShadows, "SOFT_SHADOWS"}};
   for (auto [bit, name] : switches)
     if (variant & bit) defines += std::string("#define ") + name + "\n";
-  defines += "#define FOG " + std::to_string(variant >> glr::kVariantFogShift) + "\n";
+  defines += "#define FOG " + std::to_string((variant >> glr::kVariantFogShift) & 3u) + "\n";
+  defines += "#define POINTS " + std::to_string((variant >> glr::kVariantPointShift) & 7u) + "\n";
   if (std::string e = Compile(p, glr::kLitVertex, glr::kLitFragment, "mesh", defines); !e.empty()) {
     Log::Error("renderer: " + e);
     if (p.id) gl::DeleteProgram(p.id);

@@ -32,6 +32,23 @@ void FrustumPlanes(const Mat4& vp, Plane out[6]) {
   out[5] = make(r3, r2, -1.0f);
 }
 
+void TilePlanes(const Mat4& vp, float x0, float y0, float x1, float y1, Plane out[6]) {
+  FrustumPlanes(vp, out);
+  auto row = [&](int r) { return Vec4{vp.m[0][r], vp.m[1][r], vp.m[2][r], vp.m[3][r]}; };
+  Vec4 r0 = row(0), r1 = row(1), r3 = row(3);
+  // Inside where a * clip + s * w >= 0, as the frustum's own planes are built.
+  auto make = [](Vec4 a, float sa, Vec4 w, float s) {
+    Vec3 n{sa * a.x + s * w.x, sa * a.y + s * w.y, sa * a.z + s * w.z};
+    float d = sa * a.w + s * w.w;
+    float len = n.Magnitude();
+    return len > 0.0f ? Plane{n / len, d / len} : Plane{n, d};
+  };
+  out[0] = make(r0, 1.0f, r3, -x0);  // x >= x0 w
+  out[1] = make(r0, -1.0f, r3, x1);  // x <= x1 w
+  out[2] = make(r1, 1.0f, r3, -y0);
+  out[3] = make(r1, -1.0f, r3, y1);
+}
+
 bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
   for (int i = 0; i < 6; ++i)
     if (Vec3::Dot(planes[i].n, c) + planes[i].d < -r) return false;
@@ -49,13 +66,16 @@ constexpr int kStillFrames = 30;
 }  // namespace
 
 void RenderSystem::Backend::Impl::ChooseLights(Vec3 centre, float radius,
-                                               std::array<int8_t, glr::kMaxObjectLights>& out) {
+                                               std::array<int8_t, glr::kMaxObjectLights>& out,
+                                               const glr::Plane* tile) {
   out.fill(-1);
   nearLights.clear();
   const auto& lights = frameLights.points;
   for (size_t i = 0; i < lights.size(); ++i) {
     float d = Vec3::Distance(lights[i].position, centre);
-    if (d < lights[i].range + radius) nearLights.push_back({d, static_cast<int>(i)});
+    if (d >= lights[i].range + radius) continue;
+    if (tile && !glr::SphereVisible(tile, lights[i].position, lights[i].range)) continue;
+    nearLights.push_back({d, static_cast<int>(i)});
   }
   if (nearLights.size() > static_cast<size_t>(glr::kMaxObjectLights)) {
     std::partial_sort(nearLights.begin(), nearLights.begin() + glr::kMaxObjectLights, nearLights.end());
@@ -133,6 +153,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     fogBias = -RenderSettings::fogStartDistance / span;
   }
   Program* current = nullptr;
+  int scissorTile = -1;
   static const Material kDefault;
   for (size_t i : idx) {
     DrawGroup& g = groups[i];
@@ -145,7 +166,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     uint32_t variant = fogMode << glr::kVariantFogShift;
     if (m.mainTexture) variant |= glr::kVariantTextured;
     if (!m.unlit) {
-      variant |= glr::kVariantLit;
+      variant |= glr::kVariantLit | (static_cast<uint32_t>(pointCount) << glr::kVariantPointShift);
       if (shadowOn) variant |= glr::kVariantShadows | (fl.softShadows ? glr::kVariantSoftShadows : 0u);
       if (m.specular > 0.0f && fl.hasSun) variant |= glr::kVariantSpecular;
       if (fl.hasSecondSun) variant |= glr::kVariantSecondSun;
@@ -184,7 +205,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
       gl::Uniform4f(p->U("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     if (variant & glr::kVariantSpecular)
       gl::Uniform2f(p->U("uSpec"), m.specular, std::max(1.0f, m.shininess) * 0.25f);
-    if (variant & glr::kVariantLit) {
+    if (pointCount > 0) {
       std::array<float, 4 * glr::kMaxObjectLights> pos{};
       std::array<float, 3 * glr::kMaxObjectLights> col{};
       for (size_t k = 0; k < static_cast<size_t>(pointCount); ++k) {
@@ -193,12 +214,24 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
         pos[k * 4 + 3] = 1.0f / pl.range;
         col[k * 3] = pl.color.r, col[k * 3 + 1] = pl.color.g, col[k * 3 + 2] = pl.color.b;
       }
-      gl::Uniform1i(p->U("uPointCount"), pointCount);
       gl::Uniform4fv(p->U("uPointPosRange"), pointCount, pos.data());
       gl::Uniform3fv(p->U("uPointColor"), pointCount, col.data());
     }
     if (variant & glr::kVariantTextured)
       gl::BindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture.get(), true));
+    if (g.key.tile != scissorTile) {
+      scissorTile = g.key.tile;
+      if (scissorTile < 0) {
+        gl::Scissor(viewRect[0], viewRect[1], viewRect[2], viewRect[3]);
+      } else {
+        int c = scissorTile % glr::kTileColumns, r = scissorTile / glr::kTileColumns;
+        int x0 = viewRect[0] + viewRect[2] * c / glr::kTileColumns;
+        int x1 = viewRect[0] + viewRect[2] * (c + 1) / glr::kTileColumns;
+        int y0 = viewRect[1] + viewRect[3] * r / glr::kTileRows;
+        int y1 = viewRect[1] + viewRect[3] * (r + 1) / glr::kTileRows;
+        gl::Scissor(x0, y0, x1 - x0, y1 - y0);
+      }
+    }
     gl::BindVertexArray(gm->vao);
     BindInstances(starts[i]);
     gl::DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -207,6 +240,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     stats.instances += static_cast<int>(g.instances.size());
     stats.triangles += gm->indexCount / 3 * static_cast<int>(g.instances.size());
   }
+  if (scissorTile >= 0) gl::Scissor(viewRect[0], viewRect[1], viewRect[2], viewRect[3]);
 }
 
 void RenderSystem::Backend::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, RenderStats& stats) {
@@ -270,6 +304,14 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
   // Group visible renderers by mesh and material; every group is one instanced draw.
   Plane planes[6];
   FrustumPlanes(viewProj, planes);
+  viewRect[0] = vx, viewRect[1] = vy, viewRect[2] = vw, viewRect[3] = vh;
+  for (int t = 0; t < glr::kTileColumns * glr::kTileRows; ++t) {
+    auto ndc = [](int i, int n) { return -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n); };
+    int c = t % glr::kTileColumns, row = t / glr::kTileColumns;
+    glr::TilePlanes(viewProj, ndc(c, glr::kTileColumns), ndc(row, glr::kTileRows),
+                    ndc(c + 1, glr::kTileColumns), ndc(row + 1, glr::kTileRows),
+                    tilePlanes[static_cast<size_t>(t)].data());
+  }
   // Groups of materials long gone would pile up; start afresh now and then.
   if (groups.size() > 512) {
     groups.clear();
@@ -338,15 +380,36 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
     const Material& mat = r->material ? *r->material : kDefault;
     GroupKey key{r->mesh.get(), mat.mainTexture.get(), mat.transparent,  mat.unlit,
                  mat.specular,  mat.shininess,         mat.textureScale, mat.textureOffset};
-    if (!mat.unlit && inView) ChooseLights(wb.center, radius, key.lights);
-    auto [it, added] = groupIndex.try_emplace(key, groups.size());
-    if (added) groups.push_back({});
-    DrawGroup& g = groups[it->second];
-    g.key = key;
-    g.mesh = r->mesh.get();
-    g.material = &mat;
     Instance inst{model, mat.color, mat.emission};
-    if (inView) {
+    auto groupFor = [&](const GroupKey& k) -> DrawGroup& {
+      auto [it, added] = groupIndex.try_emplace(k, groups.size());
+      if (added) groups.push_back({});
+      DrawGroup& found = groups[it->second];
+      found.key = k;
+      found.mesh = r->mesh.get();
+      found.material = &mat;
+      return found;
+    };
+    if (!mat.unlit && inView) ChooseLights(wb.center, radius, key.lights);
+    // A large lit surface (the ground, a street) reached by a lamp: each screen tile it covers
+    // gets only the lamps that show in it, so its pixels far from every lamp pay for none.
+    bool tiled = inView && !mat.unlit && !mat.transparent && radius > glr::kTiledRadius && key.lights[0] >= 0;
+    if (tiled) {
+      float d = std::max(0.0f, Vec3::Distance(eye, wb.center) - radius);
+      for (int t = 0; t < glr::kTileColumns * glr::kTileRows; ++t) {
+        const glr::Plane* tp = tilePlanes[static_cast<size_t>(t)].data();
+        if (!SphereVisible(tp, wb.center, radius)) continue;
+        GroupKey tileKey = key;
+        tileKey.tile = static_cast<int8_t>(t);
+        ChooseLights(wb.center, radius, tileKey.lights, tp);
+        DrawGroup& tg = groupFor(tileKey);
+        tg.instances.push_back(inst);
+        tg.sortDistance = tg.instances.size() == 1 ? d : std::min(tg.sortDistance, d);
+      }
+      key.lights.fill(-1);  // the whole-view group below only casts its shadow
+    }
+    DrawGroup& g = groupFor(key);
+    if (inView && !tiled) {
       g.instances.push_back(inst);
       float d = Vec3::Distance(eye, wb.center);
       if (mat.transparent)
@@ -354,7 +417,7 @@ void RenderSystem::Backend::Impl::DrawCamera(const Scene& scene, Camera* cam, in
       else
         g.sortDistance = g.instances.size() == 1 ? std::max(0.0f, d - radius)
                                                  : std::min(g.sortDistance, std::max(0.0f, d - radius));
-    } else {
+    } else if (!inView) {
       ++stats.culled;
     }
     if (casts) {

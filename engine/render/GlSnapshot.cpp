@@ -11,39 +11,14 @@
 
 namespace kx {
 
-namespace {
-struct OffscreenTarget {
-  GLuint fbo = 0, color = 0, depth = 0;
-  bool Create(int w, int h) {
-    gl::GenFramebuffers(1, &fbo);
-    gl::GenRenderbuffers(1, &color);
-    gl::GenRenderbuffers(1, &depth);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, color);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    return gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-  ~OffscreenTarget() {
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (fbo) gl::DeleteFramebuffers(1, &fbo);
-    if (color) gl::DeleteRenderbuffers(1, &color);
-    if (depth) gl::DeleteRenderbuffers(1, &depth);
-  }
-};
-}  // namespace
-
 TexturePtr RenderSystem::Snapshot(const Scene& scene, int width, int height) {
   if (!backend_ || !window_ || scene.cameras.empty() || !scene.cameras.front()) return nullptr;
   if (width <= 0 || height <= 0) return nullptr;
   Backend::Impl& s = *backend_->impl;
   s.window->MakeCurrent();
   Camera* cam = scene.cameras.front();
-  OffscreenTarget target;
-  if (!target.Create(width, height)) {
+  glr::OffscreenTarget target;
+  if (!target.Resize(width, height)) {
     Log::Warning("renderer: the off-screen target for a snapshot is incomplete; no picture");
     return nullptr;
   }
@@ -68,6 +43,8 @@ TexturePtr RenderSystem::Snapshot(const Scene& scene, int width, int height) {
   }
   gl::Disable(GL_SCISSOR_TEST);
   gl::BindVertexArray(0);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  target.Release();
   s.targetFbo = previousTarget;
   cam->clearFlags = clearFlags;
   cam->backgroundColor = background;

@@ -15,8 +15,11 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, Fn&& fn) {
     fn(*this);
     return;
   }
-  // Inactive children too: an effect's parts are switched on with it.
-  std::vector<ParticleSystem*> systems;
+  // Inactive children too: an effect's parts are switched on with it. The list is kept between
+  // calls, so restarting a muzzle flash on every shot takes no heap memory; the calls below only
+  // change the systems' own state and never come back here.
+  static std::vector<ParticleSystem*> systems;
+  systems.clear();
   gameObject()->GetComponentsInChildren<ParticleSystem>(systems, true);
   bool self = false;
   for (ParticleSystem* s : systems) {

@@ -160,11 +160,16 @@ TEST_P(DamagedFile, IsReportedOnceKeptAsideAndTheGameGoesOnWithDefaults) {
   EXPECT_FALSE(fs::exists(File()));
   EXPECT_EQ(Read(dir / "settings.json.damaged-1"), "an older damaged copy") << "never overwritten";
   EXPECT_EQ(Read(dir / "settings.json.damaged-2"), c.content);
+  // The game can tell the player too.
+  EXPECT_NE(store.LoadProblem().find(c.problem), std::string::npos) << store.LoadProblem();
+  EXPECT_EQ(store.DamagedCopy(), dir / "settings.json.damaged-2");
 
   store.SetInt("High Score", 9);
   store.Reload();
   EXPECT_EQ(store.GetInt("High Score"), 9);
   EXPECT_EQ(Errors(), 1u) << "reported once";
+  EXPECT_EQ(store.LoadProblem(), "");
+  EXPECT_EQ(store.DamagedCopy(), fs::path());
   EXPECT_EQ(Read(dir / "settings.json.damaged-2"), c.content);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,59 @@ TEST_F(OffscreenRenderTest, APointLightLightsWhatItReachesAndNothingBeyond) {
   EXPECT_GT(under.r, under.b + 0.2f) << "in the lamp's colour";
   EXPECT_GT(under.r, edge.r) << "fading towards its reach";
   EXPECT_NEAR(far.r, 0.08f, 0.04f) << "ambient only beyond it";
+}
+
+// A large surface takes its lamps screen tile by screen tile; cut into pieces too small for that,
+// the same ground must look the same, pools of light crossing tile edges included.
+TEST_F(OffscreenRenderTest, ALargeGroundIsLitByItsLampsAsTheSameGroundInSmallPiecesIs) {
+  OPEN_OR_SKIP();
+  RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f, 1.0f);
+  const Vec3 lamps[] = {{-9, 1.5f, -6}, {0, 1.5f, 4}, {10, 1.5f, 10}};
+  for (Vec3 at : lamps) {
+    GameObject* lamp = Create("Lamp");
+    lamp->transform()->SetPosition(at);
+    auto* l = lamp->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->range = 7.0f;
+    l->color = Color(1.0f, 0.7f, 0.3f);
+    l->intensity = 2.0f;
+  }
+  Camera* cam = AddCamera({0, 10, -20}, {0, 0, 2});
+  const Color grey(0.6f, 0.6f, 0.6f, 1.0f);
+  GameObject* whole = AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, grey, {3.2f, 1, 3.2f});
+  // Points a metre apart, none near a piece's edge (the pieces are 8 m squares from -16 m).
+  std::vector<Vec3> points;
+  for (float x = -15.5f; x < 16.0f; x += 1.0f)
+    for (float z = -15.5f; z < 16.0f; z += 1.0f) {
+      float ex = std::fmod(x + 16.0f, 8.0f), ez = std::fmod(z + 16.0f, 8.0f);
+      if (ex > 0.4f && ex < 7.6f && ez > 0.4f && ez < 7.6f) points.push_back({x, 0, z});
+    }
+  Frame();
+  std::vector<Color> large;
+  for (Vec3 p : points) large.push_back(PixelAt(cam, p));
+  for (Vec3 at : lamps)
+    EXPECT_GT(PixelAt(cam, {at.x, 0, at.z}).r, 0.3f) << "a pool under the lamp at x " << at.x;
+  EXPECT_LT(PixelAt(cam, {-12, 0, 12}).r, 0.12f) << "ambient only far from the lamps";
+
+  world->DestroyImmediate(whole);
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k)
+      AddPrimitive(PrimitiveType::Plane,
+                   {-12.0f + 8.0f * static_cast<float>(i), 0, -12.0f + 8.0f * static_cast<float>(k)}, grey,
+                   {0.8f, 1, 0.8f});
+  Frame();
+  int differing = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    Color c = PixelAt(cam, points[i]);
+    if (std::abs(c.r - large[i].r) > 0.02f || std::abs(c.g - large[i].g) > 0.02f ||
+        std::abs(c.b - large[i].b) > 0.02f) {
+      ++differing;
+      ADD_FAILURE() << "at (" << points[i].x << ", " << points[i].z << "): large " << large[i].r << " "
+                    << large[i].g << ", pieces " << c.r << " " << c.g;
+      if (differing > 5) break;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(OffscreenRenderTest, ASecondStartTakesItsProgramsFromTheCacheAndARefusedBinaryIsRebuilt) {

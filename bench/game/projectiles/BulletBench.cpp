@@ -176,10 +176,19 @@ BENCHMARK(BM_TownFrameWith500BulletsHitting)->Unit(benchmark::kMillisecond);
 
 // The player holding the trigger in the town, magazine kept full: heap allocations of a frame with
 // no trigger, of a held frame between shots (the rate-of-fire gate closed) and of a frame that shoots.
+// The town's soldiers are taken out, so that their fight (and the player's death) is not counted.
 void BM_PlayerHoldsTheTriggerInTheTown(benchmark::State& state) {
   Runtime rt;
   PlayerWeapon* gun = TownGunInHand(rt, state);
   if (!gun) return;
+  for (const char* group : {"Soldiers", "Enemy Generator"}) {
+    kx::GameObject* go = rt.World().Find(group);
+    if (!go) {
+      state.SkipWithError((std::string("the town has no \"") + group + "\"").c_str());
+      return;
+    }
+    rt.World().DestroyImmediate(go);
+  }
   // Warm up: the first shots fill the routine and contact lists.
   for (int i = 0; i < 120; ++i) {
     gun->BulletsInMag = gun->MagCapacity;
@@ -210,6 +219,8 @@ void BM_PlayerHoldsTheTriggerInTheTown(benchmark::State& state) {
     }
   }
   kx::test::StopCountingAllocations();
+  if (!PlayerBehaviour::GetInstance() || !PlayerBehaviour::GetInstance()->IsAlive())
+    state.SkipWithError("the player died while holding the trigger");
   auto per = [](long n, long d) { return d ? static_cast<double>(n) / static_cast<double>(d) : 0.0; };
   state.counters["allocs/idle frame"] = per(idle, idleFrames);
   state.counters["allocs/held frame"] = per(held, heldFrames);

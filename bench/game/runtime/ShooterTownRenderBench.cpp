@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,15 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+
+// The processor time of the whole process (the rasteriser's threads included), in seconds. Frames
+// here are drawn to the end before the next starts, so its difference over a frame is that frame's
+// work alone, whatever else the machine is running; wall time also counts waiting for the cores.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void BM_ShooterTownVsReference(benchmark::State& state) {
@@ -76,19 +86,24 @@ void BM_ShooterTownVsReference(benchmark::State& state) {
     rt.Render().WaitForFrame();
     reference.DrawAndWait();
   }
-  double town = 0.0, ref = 0.0;
+  double town = 0.0, ref = 0.0, townCpu = 0.0, refCpu = 0.0;
   int shadowRedraws = 0;
   for (auto _ : state) {
     walk();
     auto t0 = Clock::now();
+    double c0 = ProcessSeconds();
     rt.Step(kFrame);
     rt.Render().WaitForFrame();
     auto t1 = Clock::now();
+    double c1 = ProcessSeconds();
     shadowRedraws += rt.Render().Stats().shadowRedraws;
     reference.DrawAndWait();
     auto t2 = Clock::now();
+    double c2 = ProcessSeconds();
     town += Seconds(t0, t1);
     ref += Seconds(t1, t2);
+    townCpu += c1 - c0;
+    refCpu += c2 - c1;
     state.SetIterationTime(Seconds(t0, t1));
   }
   double n = static_cast<double>(state.iterations());
@@ -96,6 +111,12 @@ void BM_ShooterTownVsReference(benchmark::State& state) {
     state.counters["town_ms"] = town / n * 1e3;
     state.counters["reference_ms"] = ref / n * 1e3;
     state.counters["ratio"] = ref / town;
+  }
+  // The same frames' processor time: steadier than wall time on a shared machine.
+  if (n > 0 && townCpu > 0.0) {
+    state.counters["town_cpu_ms"] = townCpu / n * 1e3;
+    state.counters["reference_cpu_ms"] = refCpu / n * 1e3;
+    state.counters["cpu_ratio"] = refCpu / townCpu;
   }
   state.counters["cores"] = cores.count;
   state.counters["drawCalls"] = rt.Render().Stats().drawCalls;

@@ -11,7 +11,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
+#include "game/actors/AgentMoves.h"
 #include "game/actors/CapsuleMotion.h"
+#include "game/actors/Wounds.h"
 #include "game/ai/enemy/EnemyStates.h"
 #include "game/ai/enemy/EnemyWeapon.h"
 #include "game/core/Events.h"
@@ -25,11 +27,9 @@ using Nimbra::Events;
 EnemyBehaviour::EnemyBehaviour() = default;
 EnemyBehaviour::~EnemyBehaviour() = default;
 
-bool EnemyBehaviour::IsAlive() const { return currentState != deathState.get() || !deathState; }
+bool EnemyBehaviour::IsAlive() const { return !states_.Dead(); }
 
-std::string_view EnemyBehaviour::CurrentStateName() const {
-  return currentState ? currentState->Name() : std::string_view("none");
-}
+std::string_view EnemyBehaviour::CurrentStateName() const { return states_.CurrentName(); }
 
 float EnemyBehaviour::GetDistanceToPlayer() const {
   PlayerBehaviour* p = player_.Get();
@@ -39,26 +39,20 @@ float EnemyBehaviour::GetDistanceToPlayer() const {
 
 void EnemyBehaviour::Awake() {
   // The states exist from creation, so a grenade or a bullet in the first frame finds them.
-  idleState = std::make_unique<IdleState>(this);
-  patrolState = std::make_unique<PatrolState>(this);
-  searchState = std::make_unique<SearchState>(this);
-  chaseState = std::make_unique<ChaseState>(this);
   if (AI_Behaviour.AttackMotion == AttackMotion::Strafe)
-    attackState = std::make_unique<StrafeAttackState>(this);
+    states_.Create<StrafeAttackState>(this);
   else
-    attackState = std::make_unique<AttackState>(this);
-  deathState = std::make_unique<DeathState>(this);
-  playerDiedState = std::make_unique<PlayerDiedState>(this);
+    states_.Create(this);
 }
 
 void EnemyBehaviour::Start() {
   // Content sets AttackMotion after construction but before waking; a copy made later keeps it.
   bool strafe = AI_Behaviour.AttackMotion == AttackMotion::Strafe;
-  if (strafe != (dynamic_cast<StrafeAttackState*>(attackState.get()) != nullptr)) {
+  if (strafe != (dynamic_cast<StrafeAttackState*>(states_.attack.get()) != nullptr)) {
     if (strafe)
-      attackState = std::make_unique<StrafeAttackState>(this);
+      states_.attack = std::make_unique<StrafeAttackState>(this);
     else
-      attackState = std::make_unique<AttackState>(this);
+      states_.attack = std::make_unique<AttackState>(this);
   }
   animator = GetComponent<kx::Animator>();
   characterController = GetComponent<kx::CharacterController>();
@@ -66,7 +60,7 @@ void EnemyBehaviour::Start() {
   player_ = PlayerBehaviour::GetInstance();
   if (kx::Animator* a = animator.Get()) a->applyRootMotion = false;
   if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->autoBraking = false;
-  if (!currentState) InitializeStartState();
+  if (!states_.Current()) InitializeStartState();
   std::vector<kx::Rigidbody*> bodies;
   gameObject()->GetComponentsInChildren<kx::Rigidbody>(bodies, true);
   for (kx::Rigidbody* b : bodies) b->SetKinematic(true);
@@ -81,25 +75,16 @@ void EnemyBehaviour::OnDestroy() {
   Base::OnDestroy();
 }
 
-void EnemyBehaviour::InitializeStartState() {
-  currentState = HasWaypoints() ? static_cast<EnemyBehaviourState*>(patrolState.get())
-                                : static_cast<EnemyBehaviourState*>(idleState.get());
-  currentState->OnEnter();
-}
+void EnemyBehaviour::InitializeStartState() { states_.Start(HasWaypoints()); }
 
-void EnemyBehaviour::ChangeState(EnemyBehaviourState* state) {
-  if (!state || state == currentState) return;
-  if (currentState) currentState->OnExit();
-  currentState = state;
-  state->OnEnter();
-}
+void EnemyBehaviour::ChangeState(EnemyBehaviourState* state) { states_.Change(state); }
 
 void EnemyBehaviour::OnPlayerDied() {
-  if (IsAlive()) ChangeState(playerDiedState.get());
+  if (IsAlive()) ChangeState(states_.playerDied.get());
 }
 
 void EnemyBehaviour::Update() {
-  if (currentState) currentState->OnUpdate();
+  states_.Update();
   CapsuleMotion::ApplyGravity(characterController.Get(), kx::Physics::Gravity().y, kx::Time::DeltaTime());
 }
 
@@ -112,12 +97,7 @@ void EnemyBehaviour::LateUpdate() {
 }
 
 void EnemyBehaviour::LookAtLerp(kx::Vec3 lookAt, float lerp) {
-  kx::Transform* t = transform();
-  kx::Vec3 dir = lookAt - t->Position();
-  if (dir.SqrMagnitude() < 1e-8f) return;
-  kx::Quat q0 = t->Rotation();
-  kx::Quat q1 = kx::Quat::LookRotation(dir);
-  t->SetRotation(kx::Quat::Lerp(q0, q1, kx::Time::DeltaTime() * lerp));
+  AgentMoves::LookAtLerp(transform(), lookAt, lerp, kx::Time::DeltaTime());
 }
 
 namespace {
@@ -145,16 +125,9 @@ void EnemyBehaviour::SetStrafeAnimatorParameter(float value) {
   Sequence({AnimatorFloatTween(a, AnimatorParameters.StrafeHash, value)}).SetId(strafeAnimParamSequenceID);
 }
 
-void EnemyBehaviour::StopNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) {
-    n->isStopped = true;
-    n->SetVelocity(kx::Vec3::Zero());
-  }
-}
+void EnemyBehaviour::StopNavMeshAgent() { AgentMoves::Stop(navmeshAgent.Get()); }
 
-void EnemyBehaviour::ResumeNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->isStopped = false;
-}
+void EnemyBehaviour::ResumeNavMeshAgent() { AgentMoves::Resume(navmeshAgent.Get()); }
 
 bool EnemyBehaviour::IsPlayerNoticedByRaycast() {
   return senses_.LineOfSight(kx::Time::FrameCount(), VisionSettings.VisionPosition.Get(), player_.Get(),
@@ -194,21 +167,14 @@ void EnemyBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) {
 
 void EnemyBehaviour::OnBulletHit(float damage, kx::Vec3 at) {
   if (!IsAlive()) return;
-  hp -= damage;
-  hpChanged_.Call();
-  if (kx::ParticleSystem* blood = BloodEffect.Get()) {
-    blood->transform()->SetPosition(at);
-    blood->Stop();
-    blood->Play();
-  }
-  if (hp <= 0.0f) ChangeState(deathState.get());
+  if (TakeHit(hp, damage, hpChanged_, BloodEffect, at)) ChangeState(states_.death.get());
 }
 
-void EnemyBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(deathState.get()); }
+void EnemyBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(states_.death.get()); }
 
 void EnemyBehaviour::OnVehicleCollision() {
   PlayerBehaviour* p = player_.Get();
-  if (p && p->IsDrivingVehicle()) ChangeState(deathState.get());
+  if (p && p->IsDrivingVehicle()) ChangeState(states_.death.get());
 }
 
 void EnemyBehaviour::OnValidate() {
@@ -241,8 +207,6 @@ void EnemyBehaviour::OnValidate() {
   }
 }
 
-bool EnemyBehaviourDebugFriend::IsAttacking() const {
-  return enemy->currentState && enemy->currentState == enemy->attackState.get();
-}
+bool EnemyBehaviourDebugFriend::IsAttacking() const { return enemy->states_.Attacking(); }
 
 }  // namespace Korvex

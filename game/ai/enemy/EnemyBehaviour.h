@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "game/actors/Notices.h"
 #include "game/actors/Perception.h"
+#include "game/actors/StateMachine.h"
 #include "game/ai/enemy/EnemySettings.h"
 #include "game/core/Base.h"
 
@@ -34,19 +35,9 @@ class AttackState;
 class DeathState;
 class PlayerDiedState;
 
-class EnemyBehaviourState {
- public:
-  explicit EnemyBehaviourState(EnemyBehaviour* owner) : host(owner) {}
-  virtual ~EnemyBehaviourState() = default;
-  virtual void OnEnter() {}
-  virtual void OnExit() {}
-  virtual void OnUpdate() {}
-  // The state's class name, for the state dump.
-  virtual std::string_view Name() const = 0;
-
- protected:
-  EnemyBehaviour* host;
-};
+using EnemyBehaviourState = ActorState<EnemyBehaviour>;
+using EnemyStateMachine = ActorStateMachine<EnemyBehaviour, IdleState, PatrolState, SearchState, ChaseState,
+                                            AttackState, DeathState, PlayerDiedState>;
 
 class EnemyBehaviour : public Nimbra::Core::Base {
  public:
@@ -81,7 +72,7 @@ class EnemyBehaviour : public Nimbra::Core::Base {
   bool HasWaypoints() const { return !PatrollingSettings.Waypoints.empty(); }
   float GetDistanceToPlayer() const;
   PlayerBehaviour* Player() const { return player_.Get(); }
-  EnemyBehaviourState* CurrentState() const { return currentState; }
+  EnemyBehaviourState* CurrentState() const { return states_.Current(); }
   std::string_view CurrentStateName() const;
   kx::CharacterController* Controller() const { return characterController.Get(); }
   kx::Animator* GetAnimator() const { return animator.Get(); }
@@ -104,13 +95,13 @@ class EnemyBehaviour : public Nimbra::Core::Base {
   // State machine.
   void ChangeState(EnemyBehaviourState* state);
   void InitializeStartState();
-  IdleState* Idle() const { return idleState.get(); }
-  PatrolState* Patrol() const { return patrolState.get(); }
-  SearchState* Search() const { return searchState.get(); }
-  ChaseState* Chase() const { return chaseState.get(); }
-  AttackState* Attack() const { return attackState.get(); }
-  DeathState* Death() const { return deathState.get(); }
-  PlayerDiedState* PlayerDied() const { return playerDiedState.get(); }
+  IdleState* Idle() const { return states_.idle.get(); }
+  PatrolState* Patrol() const { return states_.patrol.get(); }
+  SearchState* Search() const { return states_.search.get(); }
+  ChaseState* Chase() const { return states_.chase.get(); }
+  AttackState* Attack() const { return states_.attack.get(); }
+  DeathState* Death() const { return states_.death.get(); }
+  PlayerDiedState* PlayerDied() const { return states_.playerDied.get(); }
 
   // Moves the states make.
   void LookAtLerp(kx::Vec3 lookAt, float lerp);
@@ -145,14 +136,7 @@ class EnemyBehaviour : public Nimbra::Core::Base {
   kx::Handle<kx::NavMeshAgent> navmeshAgent;
   kx::Handle<PlayerBehaviour> player_;
 
-  EnemyBehaviourState* currentState = nullptr;
-  std::unique_ptr<IdleState> idleState;
-  std::unique_ptr<PatrolState> patrolState;
-  std::unique_ptr<SearchState> searchState;
-  std::unique_ptr<ChaseState> chaseState;
-  std::unique_ptr<AttackState> attackState;
-  std::unique_ptr<DeathState> deathState;
-  std::unique_ptr<PlayerDiedState> playerDiedState;
+  EnemyStateMachine states_;
 
   Notices hpChanged_, died_;
 

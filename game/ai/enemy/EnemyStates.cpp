@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/actors/AgentMoves.h"
 #include "game/ai/enemy/EnemyWeapon.h"
 #include "game/core/Events.h"
 #include "game/player/PlayerBehaviour.h"
@@ -26,11 +27,11 @@ void MovingSetUp(EnemyBehaviour* host) {
 }
 
 void FaceThePath(EnemyBehaviour* host) {
-  if (kx::NavMeshAgent* n = host->Agent()) host->LookAtLerp(n->steeringTarget(), 5.0f);
+  AgentMoves::FaceThePath(host->Agent(), host->transform(), kx::Time::DeltaTime());
 }
 
 void SetAgentDestination(EnemyBehaviour* host, kx::Vec3 target) {
-  if (kx::NavMeshAgent* n = host->Agent(); n && n->isActiveAndEnabled()) n->SetDestination(target);
+  AgentMoves::SetDestination(host->Agent(), target);
 }
 
 kx::Vec3 PlayerPosition(EnemyBehaviour* host) {

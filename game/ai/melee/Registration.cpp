@@ -2,9 +2,12 @@
 
 #include "engine/content/Registry.h"
 #include "engine/content/ValueKinds.h"
+#include "engine/ui/Graphics.h"
+#include "game/ai/melee/ArenaCamera.h"
 #include "game/ai/melee/BasicAIController.h"
 #include "game/ai/melee/Character.h"
 #include "game/ai/melee/Enemy.h"
+#include "game/ai/melee/MeleeArenaTally.h"
 #include "game/ai/melee/PlayerController.h"
 #include "game/ai/melee/SimpleAIController.h"
 
@@ -46,6 +49,17 @@ void RegisterMeleeTypes(kx::content::Registry& r) {
   r.Component<EnemyHard>("EnemyHard", "Enemy");
   r.Component<PlayerController>("PlayerController")
       .Operation("ReceiveDamage", &PlayerController::ReceiveDamage);
+  using Orvane::MeleeArenaTally;
+  r.Component<MeleeArenaTally>("Orvane.MeleeArenaTally")
+      .Field("tallyText", &MeleeArenaTally::tallyText)
+      .Field("quarry", &MeleeArenaTally::quarry)
+      .Field("flashSeconds", &MeleeArenaTally::flashSeconds)
+      .Operation("ReceiveDamage", &MeleeArenaTally::ReceiveDamage);
+  using Orvane::ArenaCamera;
+  r.Component<ArenaCamera>("Orvane.ArenaCamera")
+      .Field("pivotHeight", &ArenaCamera::pivotHeight)
+      .Field("radius", &ArenaCamera::radius)
+      .Field("nearest", &ArenaCamera::nearest);
 }
 
 }  // namespace Korvex

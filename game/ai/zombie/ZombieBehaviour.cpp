@@ -8,7 +8,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
+#include "game/actors/AgentMoves.h"
 #include "game/actors/CapsuleMotion.h"
+#include "game/actors/Wounds.h"
 #include "game/ai/zombie/ZombieStates.h"
 #include "game/core/Events.h"
 #include "game/player/PlayerBehaviour.h"
@@ -26,11 +28,9 @@ const int ZombieBehaviour::DeathHash = kx::Animator::StringToHash("Death");
 ZombieBehaviour::ZombieBehaviour() = default;
 ZombieBehaviour::~ZombieBehaviour() = default;
 
-bool ZombieBehaviour::IsAlive() const { return !deathState || currentState != deathState.get(); }
+bool ZombieBehaviour::IsAlive() const { return !states_.Dead(); }
 
-std::string_view ZombieBehaviour::CurrentStateName() const {
-  return currentState ? currentState->Name() : std::string_view("none");
-}
+std::string_view ZombieBehaviour::CurrentStateName() const { return states_.CurrentName(); }
 
 float ZombieBehaviour::GetDistanceToPlayer() const {
   PlayerBehaviour* p = player_.Get();
@@ -44,13 +44,7 @@ kx::Vec3 ZombieBehaviour::AttackSphereCentre() const {
 
 void ZombieBehaviour::Awake() {
   // The states exist from creation, so a grenade or a bullet before the first frame finds them.
-  idleState = std::make_unique<IdleState>(this);
-  patrolState = std::make_unique<PatrolState>(this);
-  searchState = std::make_unique<SearchState>(this);
-  chaseState = std::make_unique<ChaseState>(this);
-  attackState = std::make_unique<AttackState>(this);
-  deathState = std::make_unique<DeathState>(this);
-  playerDiedState = std::make_unique<PlayerDiedState>(this);
+  states_.Create(this);
   Events::PlayerDied.Subscribe(this, &ZombieBehaviour::OnPlayerDied);
   subscribed_ = true;
 }
@@ -62,7 +56,7 @@ void ZombieBehaviour::Start() {
   player_ = PlayerBehaviour::GetInstance();
   if (kx::Animator* a = animator.Get()) a->applyRootMotion = false;
   if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->autoBraking = false;
-  if (!currentState) InitializeStartState();
+  if (!states_.Current()) InitializeStartState();
   Events::ZombieCreated.Call(this);
 }
 
@@ -72,47 +66,26 @@ void ZombieBehaviour::OnDestroy() {
   Base::OnDestroy();
 }
 
-void ZombieBehaviour::InitializeStartState() {
-  currentState = HasWaypoints() ? static_cast<ZombieBehaviourState*>(patrolState.get())
-                                : static_cast<ZombieBehaviourState*>(idleState.get());
-  currentState->OnEnter();
-}
+void ZombieBehaviour::InitializeStartState() { states_.Start(HasWaypoints()); }
 
-void ZombieBehaviour::ChangeState(ZombieBehaviourState* state) {
-  if (!state || state == currentState) return;
-  if (currentState) currentState->OnExit();
-  currentState = state;
-  state->OnEnter();
-}
+void ZombieBehaviour::ChangeState(ZombieBehaviourState* state) { states_.Change(state); }
 
 void ZombieBehaviour::OnPlayerDied() {
-  if (IsAlive()) ChangeState(playerDiedState.get());
+  if (IsAlive()) ChangeState(states_.playerDied.get());
 }
 
 void ZombieBehaviour::Update() {
-  if (currentState) currentState->OnUpdate();
+  states_.Update();
   CapsuleMotion::ApplyGravity(characterController.Get(), kx::Physics::Gravity().y, kx::Time::DeltaTime());
 }
 
 void ZombieBehaviour::LookAtLerp(kx::Vec3 lookAt, float lerp) {
-  kx::Transform* t = transform();
-  kx::Vec3 dir = lookAt - t->Position();
-  if (dir.SqrMagnitude() < 1e-8f) return;
-  kx::Quat q0 = t->Rotation();
-  kx::Quat q1 = kx::Quat::LookRotation(dir);
-  t->SetRotation(kx::Quat::Lerp(q0, q1, kx::Time::DeltaTime() * lerp));
+  AgentMoves::LookAtLerp(transform(), lookAt, lerp, kx::Time::DeltaTime());
 }
 
-void ZombieBehaviour::StopNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) {
-    n->isStopped = true;
-    n->SetVelocity(kx::Vec3::Zero());
-  }
-}
+void ZombieBehaviour::StopNavMeshAgent() { AgentMoves::Stop(navmeshAgent.Get()); }
 
-void ZombieBehaviour::ResumeNavMeshAgent() {
-  if (kx::NavMeshAgent* n = navmeshAgent.Get()) n->isStopped = false;
-}
+void ZombieBehaviour::ResumeNavMeshAgent() { AgentMoves::Resume(navmeshAgent.Get()); }
 
 void ZombieBehaviour::SetAnimatorBool(int id, bool value) {
   if (kx::Animator* a = animator.Get()) a->SetBool(id, value);
@@ -167,21 +140,14 @@ void ZombieBehaviour::OnBulletHit(PlayerBullet* bullet, float damageMultiplier) 
 
 void ZombieBehaviour::OnBulletHit(float amount, kx::Vec3 at) {
   if (!IsAlive()) return;
-  hp -= amount;
-  hpChanged_.Call();
-  if (kx::ParticleSystem* blood = bloodEffect.Get()) {
-    blood->transform()->SetPosition(at);
-    blood->Stop();
-    blood->Play();
-  }
-  if (hp <= 0.0f) ChangeState(deathState.get());
+  if (TakeHit(hp, amount, hpChanged_, bloodEffect, at)) ChangeState(states_.death.get());
 }
 
-void ZombieBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(deathState.get()); }
+void ZombieBehaviour::OnGrenadeHit(kx::Component*) { ChangeState(states_.death.get()); }
 
 void ZombieBehaviour::OnVehicleCollision() {
   PlayerBehaviour* p = player_.Get();
-  if (p && p->IsDrivingVehicle()) ChangeState(deathState.get());
+  if (p && p->IsDrivingVehicle()) ChangeState(states_.death.get());
 }
 
 void ZombieBehaviour::OnValidate() {
@@ -189,8 +155,6 @@ void ZombieBehaviour::OnValidate() {
   dieTime = std::max(dieTime, 0.0f);
 }
 
-bool ZombieBehaviourDebugFriend::IsAttacking() const {
-  return zombie->currentState && zombie->currentState == zombie->attackState.get();
-}
+bool ZombieBehaviourDebugFriend::IsAttacking() const { return zombie->states_.Attacking(); }
 
 }  // namespace Korvex

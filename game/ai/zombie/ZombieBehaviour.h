@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "game/actors/Notices.h"
 #include "game/actors/Perception.h"
+#include "game/actors/StateMachine.h"
 #include "game/core/Base.h"
 
 namespace kx {
@@ -34,19 +35,7 @@ struct Waypoint {
   float WaitTime = 0.0f;  // seconds to stand at this point before walking on
 };
 
-class ZombieBehaviourState {
- public:
-  explicit ZombieBehaviourState(ZombieBehaviour* owner) : host(owner) {}
-  virtual ~ZombieBehaviourState() = default;
-  virtual void OnEnter() {}
-  virtual void OnExit() {}
-  virtual void OnUpdate() {}
-  // The state's class name, for the state dump.
-  virtual std::string_view Name() const = 0;
-
- protected:
-  ZombieBehaviour* host;
-};
+using ZombieBehaviourState = ActorState<ZombieBehaviour>;
 
 class ZombieBehaviour : public Nimbra::Core::Base {
  public:
@@ -57,6 +46,8 @@ class ZombieBehaviour : public Nimbra::Core::Base {
   class AttackState;
   class DeathState;
   class PlayerDiedState;
+  using StateMachine = ActorStateMachine<ZombieBehaviour, IdleState, PatrolState, SearchState, ChaseState,
+                                         AttackState, DeathState, PlayerDiedState>;
 
   static constexpr float MaxWalkSpeed = 2.0f;
   static constexpr float MaxRunSpeed = 3.0f;
@@ -91,7 +82,7 @@ class ZombieBehaviour : public Nimbra::Core::Base {
   bool HasWaypoints() const { return !waypoints.empty(); }
   float GetDistanceToPlayer() const;
   PlayerBehaviour* Player() const { return player_.Get(); }
-  ZombieBehaviourState* CurrentState() const { return currentState; }
+  ZombieBehaviourState* CurrentState() const { return states_.Current(); }
   std::string_view CurrentStateName() const;
   kx::CharacterController* Controller() const { return characterController.Get(); }
   kx::Animator* GetAnimator() const { return animator.Get(); }
@@ -120,13 +111,13 @@ class ZombieBehaviour : public Nimbra::Core::Base {
   // State machine.
   void ChangeState(ZombieBehaviourState* state);
   void InitializeStartState();
-  IdleState* Idle() const { return idleState.get(); }
-  PatrolState* Patrol() const { return patrolState.get(); }
-  SearchState* Search() const { return searchState.get(); }
-  ChaseState* Chase() const { return chaseState.get(); }
-  AttackState* Attack() const { return attackState.get(); }
-  DeathState* Death() const { return deathState.get(); }
-  PlayerDiedState* PlayerDied() const { return playerDiedState.get(); }
+  IdleState* Idle() const { return states_.idle.get(); }
+  PatrolState* Patrol() const { return states_.patrol.get(); }
+  SearchState* Search() const { return states_.search.get(); }
+  ChaseState* Chase() const { return states_.chase.get(); }
+  AttackState* Attack() const { return states_.attack.get(); }
+  DeathState* Death() const { return states_.death.get(); }
+  PlayerDiedState* PlayerDied() const { return states_.playerDied.get(); }
 
   // Moves the states make.
   void LookAtLerp(kx::Vec3 lookAt, float lerp);
@@ -159,14 +150,7 @@ class ZombieBehaviour : public Nimbra::Core::Base {
   kx::Handle<kx::NavMeshAgent> navmeshAgent;
   kx::Handle<PlayerBehaviour> player_;
 
-  ZombieBehaviourState* currentState = nullptr;
-  std::unique_ptr<IdleState> idleState;
-  std::unique_ptr<PatrolState> patrolState;
-  std::unique_ptr<SearchState> searchState;
-  std::unique_ptr<ChaseState> chaseState;
-  std::unique_ptr<AttackState> attackState;
-  std::unique_ptr<DeathState> deathState;
-  std::unique_ptr<PlayerDiedState> playerDiedState;
+  StateMachine states_;
 
   Notices hpChanged_, died_;
 

@@ -10,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/actors/AgentMoves.h"
 #include "game/core/Events.h"
 #include "game/player/PlayerBehaviour.h"
 
@@ -25,12 +26,10 @@ void SetSpeed(Zombie* host, float speed) {
 }
 
 void FaceThePath(Zombie* host) {
-  if (kx::NavMeshAgent* n = host->Agent()) host->LookAtLerp(n->steeringTarget(), 5.0f);
+  AgentMoves::FaceThePath(host->Agent(), host->transform(), kx::Time::DeltaTime());
 }
 
-void SetAgentDestination(Zombie* host, kx::Vec3 target) {
-  if (kx::NavMeshAgent* n = host->Agent(); n && n->isActiveAndEnabled()) n->SetDestination(target);
-}
+void SetAgentDestination(Zombie* host, kx::Vec3 target) { AgentMoves::SetDestination(host->Agent(), target); }
 
 kx::Vec3 PlayerPosition(Zombie* host) {
   PlayerBehaviour* p = host->Player();

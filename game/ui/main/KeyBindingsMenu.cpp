@@ -112,6 +112,8 @@ void ControlsText::Start() {
     }
     s += std::string(a.label) + ": " + KeyBindings::DisplayName(KeyBindings::Get(a.id)) + "\n";
   }
+  // The first-person score and drone levels have fixed keys of their own.
+  s += "\nThese are the shooter levels' keys; the first-person levels show theirs at the foot of the screen.";
   t->text = s;
 }
 

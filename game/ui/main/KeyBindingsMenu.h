@@ -46,7 +46,8 @@ class KeyBindingsMenu : public kx::Component {
   int waitFrame_ = 0;
 };
 
-// The Instructions screen's keyboard-and-mouse list, written from the current bindings.
+// The Instructions screen's keyboard-and-mouse list, written from the current bindings of the
+// shooter levels' desktop input.
 class ControlsText : public kx::Component {
  public:
   std::string_view TypeName() const override { return "ControlsText"; }

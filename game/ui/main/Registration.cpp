@@ -11,6 +11,7 @@
 #include "game/ui/main/MenuStart.h"
 #include "game/ui/main/MoreGames.h"
 #include "game/ui/main/OptionsMenuNew.h"
+#include "game/ui/main/SettingsNotice.h"
 #include "game/ui/main/VolumeCheck.h"
 
 namespace {
@@ -70,6 +71,8 @@ void RegisterMainMenuTypes(kx::content::Registry& r) {
   r.Component<CheckMusicVolume>("Quillon.Vellum.CheckMusicVolume")
       .Operation("UpdateVolume", &CheckMusicVolume::UpdateVolume);
   r.Component<Korvex::UI::SoundHint>("Korvex.UI.SoundHint").Field("hint", &Korvex::UI::SoundHint::hint);
+  r.Component<Korvex::UI::SettingsNotice>("Korvex.UI.SettingsNotice")
+      .Field("notice", &Korvex::UI::SettingsNotice::notice);
   r.Component<CheckSFXVolume>("Quillon.Vellum.CheckSFXVolume")
       .Operation("UpdateVolume", &CheckSFXVolume::UpdateVolume);
 

@@ -1,6 +1,6 @@
 #pragma once
-// What every camera test shares: a world with physics and the tween engine, the event bus and the
-// shared input cleared before and after, and the rig's resting offsets.
+// What every camera test shares, and the vehicle tests build on: a world with physics and the tween
+// engine, the event bus and the shared input cleared before and after, and the rig's resting offsets.
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
 #include "game/core/CustomExtensions.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
@@ -75,10 +76,25 @@ class ShooterTownActions : public ::testing::Test {
       Step();
     }
   }
-  // Long enough for every animation the requests started to end.
+  // Until every animation the requests started has ended: the upper body rests in a pose of its own
+  // for a while with no flag set, nothing pending and the gun ready; never longer than the longest
+  // of those animations takes.
   void Settle() {
-    Step(150);
+    for (int i = 0, quiet = 0; i < 150 && quiet < 10; ++i) {
+      Step();
+      quiet = AtRest() ? quiet + 1 : 0;
+    }
     ASSERT_EQ(resumeIn + releaseIn + getOutIn, 0);
+  }
+  bool AtRest() const {
+    if (resumeIn + releaseIn + getOutIn > 0 || GameManager::IsGamePaused() || Flags() != "none") return false;
+    if (PlayerWeapon* g = Gun(); g && g->BulletsInMag > 0 && !g->CanShoot()) return false;
+    kx::Animator* a = player->GetAnimator();
+    if (!a) return true;
+    int upper = a->GetLayerIndex("UpperBody");
+    if (upper < 0 || a->IsInTransition(upper)) return upper < 0;
+    kx::AnimatorStateInfo now = a->GetCurrentAnimatorStateInfo(upper);
+    return now.IsName("Unarmed") || now.IsName("Armed") || now.IsName("Aim");
   }
 
   PlayerWeapon* Gun() const { return player->CurrentWeaponBehaviour(); }
@@ -264,13 +280,53 @@ TEST_F(ShooterTownActions, EveryLyingGunIsPickedUpByWalkingOverIt) {
     SCOPED_TRACE(name);
     WeaponPickUp* lying = Lying(name);
     ASSERT_NE(lying, nullptr);
-    Vec3 at = lying->transform()->Position();
     EXPECT_TRUE(WalkOver(lying->transform()));
     EXPECT_TRUE(player->HoldsWeapon(lying->Weapon()));
     Settle();
     EXPECT_EQ(Gun(), lying->Weapon());
-    (void)at;
   }
+}
+
+TEST_F(ShooterTownActions, LyingGunsTurnAndBobAtTwiceTheirSizeAndRestInTheHand) {
+  struct Pose {
+    kx::Quat rotation;
+    Vec3 position;
+  };
+  auto poseOf = [](kx::Transform* t) { return Pose{t->LocalRotation(), t->LocalPosition()}; };
+  std::vector<std::pair<WeaponPickUp*, Pose>> lying;
+  for (const char* name : {"Shotgun Pickup", "Sniper Pickup", "Pistol Pickup", "Rifle Pickup"}) {
+    WeaponPickUp* p = Lying(name);
+    ASSERT_NE(p, nullptr) << name;
+    kx::Transform* model = p->transform()->Find("Model");
+    ASSERT_NE(model, nullptr) << name;
+    EXPECT_EQ(p->transform()->LocalScale(), Vec3(2, 2, 2)) << name;
+    lying.push_back({p, poseOf(model)});
+  }
+  // A second of the idle: a quarter of its turn, and its bob rises or falls by half its height.
+  std::vector<float> low(lying.size(), 1e9f), high(lying.size(), -1e9f);
+  for (int frame = 0; frame < 60; ++frame) {
+    Step();
+    for (size_t i = 0; i < lying.size(); ++i) {
+      float y = lying[i].first->transform()->Find("Model")->LocalPosition().y;
+      low[i] = std::min(low[i], y);
+      high[i] = std::max(high[i], y);
+    }
+  }
+  for (size_t i = 0; i < lying.size(); ++i) {
+    SCOPED_TRACE(lying[i].first->gameObject()->Name());
+    kx::Quat now = lying[i].first->transform()->Find("Model")->LocalRotation();
+    EXPECT_GT(kx::Quat::Angle(lying[i].second.rotation, now), 45.0f) << "it turns";
+    EXPECT_GT(high[i] - low[i], 0.01f) << "it bobs";
+  }
+  WeaponPickUp* taken = lying.front().first;
+  ASSERT_TRUE(WalkOver(taken->transform()));
+  Settle();
+  EXPECT_EQ(taken->transform()->LocalScale(), Vec3(1, 1, 1));
+  kx::Transform* model = taken->transform()->Find("Model");
+  Pose held = poseOf(model);
+  Step(30);
+  EXPECT_LT(kx::Quat::Angle(held.rotation, model->LocalRotation()), 0.01f) << "still in the hand";
+  EXPECT_EQ(model->LocalPosition(), held.position);
 }
 
 TEST_F(ShooterTownActions, UpperBodyFollowsTheCameraPitchAndAShotAtTheSkyFliesAlongTheView) {

@@ -10,38 +10,27 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/tween/Tween.h"
-#include "game/core/Events.h"
-#include "game/core/InputController.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleCollisionReceivers.h"
 #include "game/vehicles/VehicleHP.h"
 #include "game/vehicles/WheelDrive.h"
-#include "tests/support/TestWorld.h"
+#include "tests/game/camera/CameraFixture.h"
 
 namespace Korvex::test {
 
 using kx::GameObject;
 using kx::Vec3;
 
-class VehicleWorld : public kx::test::TestWorld {
+// The camera tests' world (events, input, tweens, physics) with the vehicles' collision receivers
+// cleared as well.
+class VehicleWorld : public CameraWorld {
  protected:
   void SetUp() override {
-    TestWorld::SetUp();
-    Nimbra::Events::ResetAllForTests();
-    InputController::Reset();
     VehicleCollisionReceivers::Reset();
-    kx::TweenEngine::Global().KillAll(false);
-    kx::TweenEngine::Global().PlayAll();
-    physics.Attach(*world);
-    world->AddSubsystem(&kx::TweenEngine::Global());
+    CameraWorld::SetUp();
   }
   void TearDown() override {
-    kx::TweenEngine::Global().KillAll(false);
-    world->RemoveSubsystem(&kx::TweenEngine::Global());
-    TestWorld::TearDown();
-    Nimbra::Events::ResetAllForTests();
-    InputController::Reset();
+    CameraWorld::TearDown();
     VehicleCollisionReceivers::Reset();
   }
 
@@ -112,7 +101,6 @@ class VehicleWorld : public kx::test::TestWorld {
     return car;
   }
 
-  kx::PhysicsWorld physics;  // outlives the world, which TestWorld destroys in TearDown
   GameObject* car = nullptr;
   kx::Rigidbody* body = nullptr;
   std::vector<kx::WheelCollider*> wheels;

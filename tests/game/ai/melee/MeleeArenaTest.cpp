@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "game/ai/melee/BasicAIController.h"
 #include "game/ai/melee/Enemy.h"
+#include "game/ai/melee/MeleeArenaTally.h"
 #include "game/ai/melee/PlayerController.h"
 #include "game/ai/melee/SimpleAIController.h"
 #include "game/runtime/Runtime.h"
@@ -63,6 +64,12 @@ TEST(MeleeArena, HuntersStrikeDownTheVillagersAndReachThePlayer) {
     rt.Step(1.0f / 60.0f);
   EXPECT_LE(CountTagged(w, "Player"), villagers - 3);
   EXPECT_GT(PlayerHits(), 0);
+  // The tally on screen tells the player the same.
+  auto* tally = w.FindObjectOfType<Orvane::MeleeArenaTally>();
+  ASSERT_NE(tally, nullptr);
+  EXPECT_EQ(tally->Blows(), PlayerHits());
+  EXPECT_EQ(tally->Standing(), CountTagged(w, "Player"));
+  EXPECT_EQ(tally->quarry.size(), static_cast<size_t>(villagers));
   for (const kx::LogEntry& e : kx::Log::Entries()) EXPECT_NE(e.level, kx::LogLevel::Error) << e.message;
 }
 

@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "engine/input/InputSystem.h"
+#include "engine/ui/Graphics.h"
 #include "game/ai/melee/Enemy.h"
+#include "game/ai/melee/MeleeArenaTally.h"
 #include "game/ai/melee/PlayerController.h"
 #include "game/ai/melee/SimpleAIController.h"
 #include "tests/game/ai/melee/MeleeFixture.h"
@@ -152,6 +154,32 @@ TEST_F(SimpleMovers, TheKeyboardCharacterLogsEachBlowAndKeepsNoHealth) {
     if (e.message.rfind("PLAYER_CONTROLLER", 0) == 0) lines.push_back(e.message);
   EXPECT_EQ(lines, (std::vector<std::string>{"PLAYER_CONTROLLER: Player hit with 15.75 damage!",
                                              "PLAYER_CONTROLLER: Player hit with 2 damage!"}));
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SimpleMovers, TheArenaTallyCountsTheBlowsBesideTheLogAndTheQuarryStillStanding) {
+  GameObject* label = Create("Tally", true);
+  auto* text = label->AddComponent<kx::Text>();
+  text->color = kx::Color(0.9f, 0.9f, 0.8f);
+  GameObject* villagerA = Create("Villager A");
+  GameObject* villagerB = Create("Villager B");
+  world->HoldAwake();
+  GameObject* player = MakePlayer({});
+  auto* tally = player->AddComponent<Orvane::MeleeArenaTally>();
+  tally->tallyText = text;
+  tally->quarry = {villagerA, villagerB};
+  world->ReleaseAwake();
+  Step();
+  EXPECT_EQ(text->GetText(), "Blows on you: 0\nVillagers standing: 2 of 2");
+  player->SendMessage("ReceiveDamage", 15.75f);
+  player->SendMessage("ReceiveDamage", 2.0f);
+  EXPECT_TRUE(Logged("PLAYER_CONTROLLER: Player hit with 15.75 damage!"));  // both receivers answer
+  EXPECT_NE(text->color, kx::Color(0.9f, 0.9f, 0.8f));                      // the blow shows at once
+  world->DestroyImmediate(villagerB);
+  Step();
+  EXPECT_EQ(text->GetText(), "Blows on you: 2 (17.75 damage)\nVillagers standing: 1 of 2");
+  Simulate(tally->flashSeconds + 0.05f);
+  EXPECT_EQ(text->color, kx::Color(0.9f, 0.9f, 0.8f));
   EXPECT_TRUE(Errors().empty());
 }
 

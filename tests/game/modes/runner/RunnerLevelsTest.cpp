@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "game/modes/runner/RunnerControl.h"
 #include "game/player/PlayerBehaviour.h"
 #include "tests/game/modes/runner/RunnerFixture.h"
@@ -47,7 +48,7 @@ class RunnerLevelsTest : public RunnerFixture {
   }
 };
 
-TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceAndTheHardOnesAskForDucking) {
+TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceShowsWhatIsComingAndRestartsItself) {
   struct Case {
     const char* scene;
     bool duck;
@@ -65,7 +66,22 @@ TEST_F(RunnerLevelsTest, EachLevelLoadsCleanlyWithItsOwnPaceAndTheHardOnesAskFor
     EXPECT_EQ(Runner()->canDuck, cases[i].duck) << cases[i].scene;
     EXPECT_EQ(Control()->obstacles.size(), cases[i].kinds) << cases[i].scene;
     EXPECT_FALSE(Active("Runner Course/Canvas/Restart"));
+    // The player sees the runner and what comes at it more than a second before it arrives.
+    kx::Camera* cam = kx::Camera::Main();
+    ASSERT_NE(cam, nullptr) << cases[i].scene;
+    const kx::Vec3 runner = Runner()->transform()->Position();
+    const kx::Vec3 toSpawn = (Control()->spawnPoint->transform()->Position() - runner).Normalized();
+    for (float ahead : {0.0f, 1.2f * Forward::kSpeed}) {
+      const kx::Vec3 v = cam->WorldToViewportPoint(runner + toSpawn * ahead);
+      EXPECT_TRUE(v.z > 0 && v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1)
+          << cases[i].scene << ": " << ahead << " ahead is off screen at " << v.x << ", " << v.y;
+    }
     rate[i] = Control()->spawnRate;
+    Control()->DinoHit();
+    ClickAt(640, 480);  // Restart plays the same level again
+    Step();
+    EXPECT_EQ(kx::SceneManager::GetActiveScene().name, cases[i].scene);
+    EXPECT_EQ(kx::Time::TimeScale(), 1.0f) << cases[i].scene;
   }
   EXPECT_LT(rate[3], rate[2]);  // day: hard spawns faster than medium
   EXPECT_LT(rate[5], rate[4]);  // night likewise
@@ -110,6 +126,70 @@ TEST_F(RunnerLevelsTest, AJumpInTimeClearsALowObstacle) {
   }
   EXPECT_FALSE(GameControl::gameStopped);
   EXPECT_GE(cleared, 3);
+}
+
+TEST_F(RunnerLevelsTest, KeysPadAndTouchJumpAndALowFingerOrPadDownDucks) {
+  using E = kx::InputEvent;
+  using K = kx::InputEventKind;
+  struct Case {
+    const char* how;
+    E press, release;
+    bool jumps, ducks;
+  };
+  const Case cases[] = {
+      {"space", E::Key(0, kx::KeyCode::Space, true), E::Key(0, kx::KeyCode::Space, false), true, false},
+      {"up", E::Key(0, kx::KeyCode::UpArrow, true), E::Key(0, kx::KeyCode::UpArrow, false), true, false},
+      {"W", E::Key(0, kx::KeyCode::W, true), E::Key(0, kx::KeyCode::W, false), true, false},
+      {"pad A", E::Pad(0, kx::PadButton::A, true), E::Pad(0, kx::PadButton::A, false), true, false},
+      {"tap", E::TouchEvent(0, K::TouchBegan, 0, {640, 500}), E::TouchEvent(0, K::TouchEnded, 0, {640, 500}),
+       true, false},
+      {"down", E::Key(0, kx::KeyCode::DownArrow, true), E::Key(0, kx::KeyCode::DownArrow, false), false,
+       true},
+      {"pad B", E::Pad(0, kx::PadButton::B, true), E::Pad(0, kx::PadButton::B, false), false, true},
+      {"stick down", E::PadMove(0, kx::PadAxis::LeftY, -0.9f), E::PadMove(0, kx::PadAxis::LeftY, 0.0f), false,
+       true},
+      {"low finger", E::TouchEvent(0, K::TouchBegan, 0, {640, 100}),
+       E::TouchEvent(0, K::TouchEnded, 0, {640, 100}), false, true},
+  };
+  Start("DayHard");
+  Control()->nextSpawn = 1e9f;  // nothing comes at the runner
+  for (const Case& c : cases) {
+    E press = c.press, release = c.release;
+    press.frame = rt->Input().Frame() + 1;
+    rt->Input().Feed(press);
+    Step(4);
+    EXPECT_EQ(!Runner()->IsGrounded(), c.jumps) << c.how;
+    EXPECT_EQ(Runner()->IsDucking(), c.ducks) << c.how;
+    release.frame = rt->Input().Frame() + 1;
+    rt->Input().Feed(release);
+    for (int i = 0; i < 90 && !Runner()->IsGrounded(); ++i) Step();
+    Step(2);
+    ASSERT_TRUE(Runner()->IsGrounded()) << c.how;
+    EXPECT_FALSE(Runner()->IsDucking()) << c.how;
+  }
+}
+
+TEST_F(RunnerLevelsTest, ADuckHeldInTheAirWaitsForTheGroundAndAJumpWhileDuckedIsRefused) {
+  Start("NightHard");
+  Control()->nextSpawn = 1e9f;
+  Key(kx::KeyCode::Space, true);
+  Step(3);
+  Key(kx::KeyCode::Space, false);
+  Key(kx::KeyCode::DownArrow, true);
+  Step(3);
+  ASSERT_FALSE(Runner()->IsGrounded());
+  EXPECT_FALSE(Runner()->IsDucking());  // no squashing in mid-air
+  for (int i = 0; i < 90 && !Runner()->IsGrounded(); ++i) Step();
+  Step();
+  EXPECT_TRUE(Runner()->IsDucking());
+  Key(kx::KeyCode::Space, true);
+  Step(3);
+  Key(kx::KeyCode::Space, false);
+  EXPECT_TRUE(Runner()->IsGrounded());
+  Key(kx::KeyCode::DownArrow, false);
+  Step(2);
+  EXPECT_FALSE(Runner()->IsDucking());
+  EXPECT_TRUE(Runner()->IsGrounded());
 }
 
 TEST_F(RunnerLevelsTest, OnTheHardLevelsOnlyDuckingGetsUnderTheHighBar) {

@@ -4,6 +4,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -86,6 +87,21 @@ TEST_F(ShowcaseTest, TheSkyPickerWrapsBackwardsAndListsTwoLeftAndThreeRight) {
   EXPECT_EQ(gui->currentSky, 4);
 }
 
+TEST_F(ShowcaseTest, AnEmptySkyListLeavesTheSkySphereAloneAndLogsThePicker) {
+  auto* gui = Get<Gui>("Sky Picker");
+  auto* sphere = Get<kx::MeshRenderer>("Room/Sky Sphere");
+  const kx::MaterialPtr before = sphere->material;
+  gui->gameObject()->SetActive(false);
+  auto* empty = rt->World().CreateGameObject("Empty Picker")->AddComponent<Gui>();
+  empty->models.emplace_back(sphere->gameObject());
+  Step();
+  EXPECT_TRUE(Logged("Gui: no mats on 'Empty Picker'"));
+  ClickAt(30, 20);  // where Prev would be
+  ClickAt(1250, 20);
+  empty->Select(3);
+  EXPECT_EQ(sphere->material, before);
+}
+
 TEST_F(ShowcaseTest, ClickingACubeRecoloursItAndTheSlidersSetOneChannel) {
   auto* cube = Get<kx::MeshRenderer>("Room/Lamp Cube");
   auto* cc = Get<ChangeColor>("Room/Lamp Cube");
@@ -94,7 +110,9 @@ TEST_F(ShowcaseTest, ClickingACubeRecoloursItAndTheSlidersSetOneChannel) {
   cc->SetGreen(0.25f);
   EXPECT_FLOAT_EQ(cube->material->color.g, 0.25f);
   EXPECT_FLOAT_EQ(cube->material->color.r, 1.0f);
-  cc->OnClick();
+  const kx::Vec3 at = kx::Camera::Main()->WorldToScreenPoint(cube->transform()->Position());
+  ClickAt(at.x, 720.0f - at.y);
+  EXPECT_NE(cube->material->color.g, 0.25f);  // a fresh random colour
   EXPECT_FLOAT_EQ(cube->material->color.a, 1.0f);
   EXPECT_EQ(other->material->color.r, otherBefore.r);  // its own material, not a shared one
 
@@ -199,11 +217,24 @@ TEST_F(ShowcaseTest, F1HidesTheHelpAndTReloadsTheRoom) {
   EXPECT_TRUE(Get<kx::Text>("Canvas/Help")->enabled());
 }
 
-TEST_F(ShowcaseTest, TheBillboardFacesTheCameraMirrored) {
-  kx::Transform* b = Object("Room/Billboard")->transform();
-  EXPECT_EQ(b->LocalScale().x, -1.0f);
-  kx::Vec3 toCam = Object("Day Camera")->transform()->Position() - b->Position();
-  EXPECT_GT(kx::Vec3::Dot(b->Forward(), toCam.Normalized()), 0.99f);
+TEST_F(ShowcaseTest, TheSignsFaceWhicheverCameraIsOnMirrored) {
+  for (const char* cam : {"Day Camera", "Dusk Camera"}) {
+    for (const char* sign : {"Room/Billboard", "Room/Reacher Sign"}) {
+      kx::Transform* b = Object(sign)->transform();
+      EXPECT_EQ(b->LocalScale().x, -1.0f);
+      kx::Vec3 toCam = Object(cam)->transform()->Position() - b->Position();
+      EXPECT_GT(kx::Vec3::Dot(b->Forward(), toCam.Normalized()), 0.99f) << sign << " and " << cam;
+    }
+    Get<LightingSwitcher>("Lighting")->CycleTreatments();
+    Step();
+  }
+}
+
+TEST_F(ShowcaseTest, TheMouseFollowerSitsUnderThePointer) {
+  MoveMouse(321, 654);
+  const kx::Vec3 p = Object("Canvas/Mouse Follower")->transform()->Position();
+  EXPECT_FLOAT_EQ(p.x, 321.0f);
+  EXPECT_FLOAT_EQ(p.y, 720.0f - 654.0f);
 }
 
 TEST_F(ShowcaseTest, TheReacherPutsItsLeftHandGoalOnTheTargetAndLetsGoWhenOff) {

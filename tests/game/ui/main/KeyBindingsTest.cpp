@@ -81,6 +81,16 @@ TEST_F(KeyBindingsTest, AClickThenAKeyRebindsStoresItAndShowsConflicts) {
   EXPECT_EQ(KeyText("Movement", "Jump")->color, Menu()->keyColor);
 }
 
+TEST_F(KeyBindingsTest, TheInstructionsListTheKeysAsTheyAreBoundNow) {
+  KeyBindings::Set("Jump", kx::KeyCode::J);
+  Start("Instructions");
+  const std::string& text = Get<kx::Text>("Canvas/Keyboard/Body")->text;
+  EXPECT_NE(text.find("Jump: J\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Jump: Space"), std::string::npos) << text;
+  EXPECT_NE(text.find("Brake (driving): Space\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Gun slots: 1 to 9\n"), std::string::npos) << text;
+}
+
 // A stub receiver of the jump request.
 struct JumpCounter {
   int n = 0;

@@ -45,7 +45,8 @@ class MainMenuTest : public MenuSceneFixture {
 TEST_F(MainMenuTest, TheHomeSceneIsTheMainMenuAndItStartsOnItsFirstPanels) {
   EXPECT_EQ(kx::SceneManager::SceneNameOf(0), "MainMenu");
   EXPECT_TRUE(Active("Canvas/First Menu/Main Menu"));
-  for (const char* p : {"Canvas/Play Menu", "Canvas/Exit Menu", "Canvas/Extras Menu", "Canvas/Settings"})
+  for (const char* p : {"Canvas/Play Menu", "Canvas/Exit Menu", "Canvas/Extras Menu", "Canvas/Settings",
+                        "Canvas/First Menu/Settings Notice"})
     EXPECT_FALSE(Active(p)) << p;
   EXPECT_TRUE(Errors().empty()) << Errors()[0];
 }

@@ -208,6 +208,18 @@ TEST_F(OptionsTest, ADamagedSettingsFileIsReportedKeptAsideAndTheMenuStartsFromD
   EXPECT_TRUE(Logged("is damaged"));
   Start("MainMenu");
   EXPECT_FLOAT_EQ(SliderAt("Game Panel/Music Volume")->value(), 0.0f);
+  // The player is told on the menu, with the name of the copy.
+  const std::string notice = "Canvas/First Menu/Settings Notice";
+  EXPECT_TRUE(Active(notice));
+  const std::string& said = Get<kx::Text>(notice)->text;
+  EXPECT_NE(said.find("could not be read"), std::string::npos) << said;
+  EXPECT_NE(said.find(kx::Prefs::Store().DamagedCopy().filename().string()), std::string::npos) << said;
+  // A change made now is kept on disk again.
+  SliderAt("Game Panel/Music Volume")->SetValue(0.3f);
+  kx::Prefs::Reload();
+  EXPECT_FLOAT_EQ(kx::Prefs::GetFloat("MusicVolume", -1.0f), 0.3f);
+  Start("MainMenu");
+  EXPECT_FALSE(Active(notice));
   // The damaged file stays beside the new one, byte for byte.
   bool kept = false;
   for (auto& e : std::filesystem::directory_iterator(file.parent_path())) {
