@@ -75,6 +75,9 @@ enum LitVariant : uint32_t {
   kVariantFogShift = 7,    // two bits
   kVariantPointShift = 9,  // three bits: how many point lights, 0 to kMaxObjectLights
 };
+// In the point lights' bits: any number, from a uniform. One program serves every count, so a
+// scene's first frame waits for fewer programs; those for a fixed count follow, one a frame.
+constexpr uint32_t kAnyPointCount = 7u;
 
 // The lights of one camera's frame.
 struct FrameLights {
@@ -240,8 +243,11 @@ struct RenderSystem::Backend::Impl {
                     const glr::Plane* tile = nullptr);
   bool EnsureScaledTarget(int width, int height);
   void DrawSky(const Mat4& viewProj, Vec3 eye, RenderStats& stats);
-  // The program for a variant, built on first use; null when it does not build.
+  // The program for a variant, built on first use; null when it does not build. Until the first
+  // frame is out, and past one new program a frame, a variant for a fixed number of point lights
+  // is served by the one for any number.
   Program* LitProgram(uint32_t variant);
+  int specialisedFrame = -1;  // the frame that last built a fixed-count program
   void DrawShadowMap(const Mat4& lightVP, size_t staticSignature, RenderStats& stats);
   void DrawCasters(GLuint buffer, std::vector<Instance>& data, bool still, RenderStats& stats);
   void DrawEffects(const Scene& scene, const Mat4& viewProj, Vec3 eye, Vec3 camRight, Vec3 camUp,

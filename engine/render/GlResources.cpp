@@ -219,6 +219,17 @@ bool RenderSystem::Backend::Impl::Ensure(Program& p, const char* vs, const char*
 }
 
 RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(uint32_t variant) {
+  const uint32_t pointMask = 7u << glr::kVariantPointShift;
+  if ((variant & glr::kVariantLit) &&
+      (variant & pointMask) != (glr::kAnyPointCount << glr::kVariantPointShift)) {
+    auto it = litPrograms.find(variant);
+    bool ready = it != litPrograms.end() && (it->second.id || it->second.failed);
+    if (!ready && (frame <= 1 || specialisedFrame == frame))
+      return LitProgram((variant & ~pointMask) | (glr::kAnyPointCount << glr::kVariantPointShift));
+    if (!ready) specialisedFrame = frame;
+    if (it != litPrograms.end() && it->second.failed)
+      return LitProgram((variant & ~pointMask) | (glr::kAnyPointCount << glr::kVariantPointShift));
+  }
   Program& p = litPrograms[variant];
   if (p.id) return &p;
   if (p.failed) return nullptr;
@@ -232,7 +243,9 @@ RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(ui
   for (auto [bit, name] : switches)
     if (variant & bit) defines += std::string("#define ") + name + "\n";
   defines += "#define FOG " + std::to_string((variant >> glr::kVariantFogShift) & 3u) + "\n";
-  defines += "#define POINTS " + std::to_string((variant >> glr::kVariantPointShift) & 7u) + "\n";
+  uint32_t pointBits = (variant >> glr::kVariantPointShift) & 7u;
+  defines += "#define POINTS " +
+             (pointBits == glr::kAnyPointCount ? std::string("-1") : std::to_string(pointBits)) + "\n";
   if (std::string e = Compile(p, glr::kLitVertex, glr::kLitFragment, "mesh", defines); !e.empty()) {
     Log::Error("renderer: " + e);
     if (p.id) gl::DeleteProgram(p.id);

@@ -205,6 +205,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
       gl::Uniform4f(p->U("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     if (variant & glr::kVariantSpecular)
       gl::Uniform2f(p->U("uSpec"), m.specular, std::max(1.0f, m.shininess) * 0.25f);
+    if (variant & glr::kVariantLit) gl::Uniform1i(p->U("uPointCount"), pointCount);  // for any count
     if (pointCount > 0) {
       std::array<float, 4 * glr::kMaxObjectLights> pos{};
       std::array<float, 3 * glr::kMaxObjectLights> col{};

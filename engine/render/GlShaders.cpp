@@ -7,7 +7,8 @@ namespace kx::glr {
 // the body: LIT, SHADOWS, SOFT_SHADOWS, TEXTURED, SPECULAR, SECOND_SUN and FOG (0 none, 1
 // linear, 2 exponential, 3 exponential squared) and POINTS (with LIT: the point lights it is lit
 // by, 0 to 4, a fixed count so the light loop unrolls and an object far from every lamp pays for
-// none). Fog runs on view depth, which is exact per vertex.
+// none; -1 for any count up to 4, read from a uniform). Fog runs on view depth, which is exact per
+// vertex.
 extern const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -91,7 +92,11 @@ in vec3 vWorld;
 uniform vec3 uEye;
 uniform vec2 uSpec;  // strength, and shininess / 4
 #endif
-#if defined(LIT) && POINTS > 0
+#if defined(LIT) && POINTS < 0
+uniform int uPointCount;  // 0 to 4: the nearest that reach this object
+uniform vec4 uPointPosRange[4];  // position, and 1 / range
+uniform vec3 uPointColor[4];
+#elif defined(LIT) && POINTS > 0
 uniform vec4 uPointPosRange[POINTS];  // the nearest that reach this object: position, 1 / range
 uniform vec3 uPointColor[POINTS];
 #endif
@@ -148,8 +153,12 @@ void main() {
 #ifdef SECOND_SUN
   diffuse += uSun2Color * max(dot(n, -uSun2Dir), 0.0);
 #endif
-#if defined(LIT) && POINTS > 0
+#if defined(LIT) && POINTS != 0
+#if POINTS < 0
+  for (int i = 0; i < uPointCount; ++i) {
+#else
   for (int i = 0; i < POINTS; ++i) {
+#endif
     vec3 d = uPointPosRange[i].xyz - vWorld;
     float d2 = max(dot(d, d), 1e-8);
     float inv = inversesqrt(d2);

@@ -343,6 +343,41 @@ TEST_F(OffscreenRenderTest, ALargeGroundIsLitByItsLampsAsTheSameGroundInSmallPie
   EXPECT_EQ(differing, 0);
 }
 
+TEST_F(OffscreenRenderTest, TheFirstFrameWaitsOnlyForProgramsOfAnyLightCountAndTheExactOnesFollowOneAFrame) {
+  OPEN_OR_SKIP();
+  RedBoxOnGreyGround();
+  // Lamps that reach the box and the ground: programs for exact counts of lights to build.
+  const Vec3 lamps[] = {{-1.5f, 1.5f, -1.5f}, {2.5f, 1.0f, 0}};
+  const float ranges[] = {3.0f, 2.8f};
+  for (int i = 0; i < 2; ++i) {
+    GameObject* lamp = Create("Lamp");
+    lamp->transform()->SetPosition(lamps[i]);
+    auto* l = lamp->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->range = ranges[i];
+    l->color = Color(0.2f, 0.2f, 1.0f);
+  }
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  Frame();
+  int first = render.ProgramsCompiled();
+  Color box = PixelAt(cam, {0, 0.5f, -0.5f}), ground = PixelAt(cam, {-1.5f, 0, -1.5f});
+  EXPECT_GT(ground.b, ground.r + 0.1f) << "the lamp shows in the first frame";
+  std::vector<int> counts;
+  for (int i = 0; i < 4; ++i) {
+    Frame();
+    counts.push_back(render.ProgramsCompiled());
+  }
+  EXPECT_EQ(counts[0], first + 1) << "the first exact program comes in the second frame";
+  for (size_t i = 1; i < counts.size(); ++i) EXPECT_LE(counts[i] - counts[i - 1], 1) << "one a frame at most";
+  EXPECT_EQ(counts[3], counts[2]) << "and then no more";
+  for (auto [now, before] :
+       {std::pair{PixelAt(cam, {0, 0.5f, -0.5f}), box}, std::pair{PixelAt(cam, {-1.5f, 0, -1.5f}), ground}}) {
+    EXPECT_NEAR(now.r, before.r, 0.01f);
+    EXPECT_NEAR(now.g, before.g, 0.01f);
+    EXPECT_NEAR(now.b, before.b, 0.01f);
+  }
+}
+
 TEST_F(OffscreenRenderTest, ASecondStartTakesItsProgramsFromTheCacheAndARefusedBinaryIsRebuilt) {
   OPEN_OR_SKIP();
   RedBoxOnGreyGround();

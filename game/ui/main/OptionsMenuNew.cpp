@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
+#include "game/input/SaveLoad.h"
 #include "game/ui/main/MenuObjects.h"
 #include "game/ui/main/VolumeCheck.h"
 
@@ -91,6 +92,7 @@ void OptionsMenuNew::Start() {
   restoreSwitch("Inverted", invertmousetext);
   restoreSwitch("MotionBlur", motionblurtext);
   restoreSwitch("AmbientOcclusion", ambientocclusiontext);
+  SetLabel(grenadebouncestext, Korvex::SaveLoad::GrenadePathBounces() ? "on" : "off");
 
   int textures = kx::Prefs::GetInt("Textures", 0);
   if (textures >= 0 && textures <= 2) ApplyTextures(textures);
@@ -149,6 +151,12 @@ void OptionsMenuNew::MobileSFXMute() { Toggle("Mobile_MuteSfx", mobileSFXtext); 
 void OptionsMenuNew::MobileMusicMute() { Toggle("Mobile_MuteMusic", mobileMusictext); }
 void OptionsMenuNew::ToolTips() { Toggle("ToolTips", tooltipstext); }
 void OptionsMenuNew::InvertMouse() { Toggle("Inverted", invertmousetext); }
+void OptionsMenuNew::GrenadeBounces() {
+  // Stored as 1 until the player turns it off, so it cannot go through Toggle's 0 default.
+  bool on = !Korvex::SaveLoad::GrenadePathBounces();
+  Korvex::SaveLoad::SetGrenadePathBounces(on);
+  SetLabel(grenadebouncestext, on ? "on" : "off");
+}
 void OptionsMenuNew::MotionBlur() { Toggle("MotionBlur", motionblurtext); }
 void OptionsMenuNew::AmbientOcclusion() { Toggle("AmbientOcclusion", ambientocclusiontext); }
 void OptionsMenuNew::CameraEffects() { Toggle("CameraEffects", cameraeffectstext); }

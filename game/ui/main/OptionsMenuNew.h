@@ -22,6 +22,7 @@ class OptionsMenuNew : public kx::Component {
   Ref mobileShadowofftextLINE, mobileShadowlowtextLINE, mobileShadowhightextLINE;
   Ref fullscreentext, ambientocclusiontext, vsynctext, motionblurtext, cameraeffectstext, showhudtext,
       tooltipstext, invertmousetext;
+  Ref grenadebouncestext;  // the grenade arc's preview follows its bounces, or stops at the first hit
   Ref shadowofftextLINE, shadowlowtextLINE, shadowhightextLINE;
   Ref aaofftextLINE, aa2xtextLINE, aa4xtextLINE, aa8xtextLINE;  // in the content, driven by nothing
   Ref texturelowtextLINE, texturemedtextLINE, texturehightextLINE;
@@ -59,6 +60,7 @@ class OptionsMenuNew : public kx::Component {
   void MobileShadowsHigh();
   void vsync();
   void InvertMouse();
+  void GrenadeBounces();
   void MotionBlur();
   void AmbientOcclusion();
   void CameraEffects();

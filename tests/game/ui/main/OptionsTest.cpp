@@ -88,6 +88,19 @@ TEST_F(OptionsTest, EachSwitchFlipsOnlyItsOwnKeyBetweenZeroAndOne) {
   }
 }
 
+TEST_F(OptionsTest, TheGrenadeArcSwitchStartsOnAndStoresItsChoiceForTheNextStart) {
+  EXPECT_EQ(Label("Controls Panel/Grenade Bounces"), "on");
+  Do("GrenadeBounces");
+  EXPECT_EQ(kx::Prefs::GetInt("GrenadeBounces", -1), 0);
+  EXPECT_EQ(Label("Controls Panel/Grenade Bounces"), "off");
+  EXPECT_EQ(kx::Prefs::GetInt("Inverted", 0), 0);
+  Start("MainMenu");
+  EXPECT_EQ(Label("Controls Panel/Grenade Bounces"), "off");
+  Do("GrenadeBounces");
+  EXPECT_EQ(kx::Prefs::GetInt("GrenadeBounces", -1), 1);
+  EXPECT_EQ(Label("Controls Panel/Grenade Bounces"), "on");
+}
+
 TEST_F(OptionsTest, AStoredValueOtherThanZeroOrOneShowsOnAndIsLeftAlone) {
   kx::Prefs::SetInt("ToolTips", 5);
   Start("MainMenu");
