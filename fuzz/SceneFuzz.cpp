@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/content/Library.h"
 #include "engine/content/Registry.h"
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       b.Build(SIZE_MAX);
       b.Finish();
     }
-    for (kx::GameObject* root : b.Roots()) h.world.DestroyImmediate(root);
+    std::vector<kx::GameObject*> staged = b.Roots();
+    for (auto it = staged.rbegin(); it != staged.rend(); ++it) h.world.DestroyImmediate(*it);
   }
   // The frame loop would drop the emptied slots; this world never runs a frame.
   h.world.UnloadSceneObjects();

@@ -5,24 +5,28 @@
 #   scripts/fuzz.sh --ci         the short run CI makes: 20 seconds per target
 #   scripts/fuzz.sh --seconds N  N seconds per target
 #   scripts/fuzz.sh --runs N     N executions per target
+#   --parallel                   runs the three targets at the same time (one core each)
+# KX_JOBS sets the number of compiler jobs (default: every core).
 # Exits non-zero when a target finds a crash, a leak or a hang; the input is kept in build-fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 limit=(-max_total_time=600)
+parallel=0
 while [ $# -gt 0 ]; do
   case $1 in
     --ci) limit=(-max_total_time=20) ;;
     --seconds) limit=(-max_total_time="$2"); shift ;;
     --runs) limit=(-runs="$2"); shift ;;
-    *) echo "usage: scripts/fuzz.sh [--ci | --seconds N | --runs N]" >&2; exit 2 ;;
+    --parallel) parallel=1 ;;
+    *) echo "usage: scripts/fuzz.sh [--ci | --seconds N | --runs N] [--parallel]" >&2; exit 2 ;;
   esac
   shift
 done
 
 dir=build-fuzz
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 mkdir -p "$dir"
@@ -50,18 +54,42 @@ status=0
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in scene settings recording; do
-  max_len=4096
+# fuzz TARGET: one target's run; its log is build-fuzz/fuzz_TARGET.log.
+fuzz() {
+  local target=$1 max_len=4096
   [ "$target" = scene ] && max_len=16384
-  echo "== fuzz_$target ${limit[*]}"
-  log=$dir/fuzz_$target.log
-  if ! "$dir/fuzz/fuzz_$target" "${limit[@]}" -max_len=$max_len -timeout=60 -rss_limit_mb=2048 \
+  "$dir/fuzz/fuzz_$target" "${limit[@]}" -max_len=$max_len -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/crashes/${target}-" \
-    "$dir/corpus/$target" "$dir/seeds/$target" >"$log" 2>&1; then
+    "$dir/corpus/$target" "$dir/seeds/$target" >"$dir/fuzz_$target.log" 2>&1
+}
+# report TARGET CODE: what the run did, and the end of its log when it failed.
+report() {
+  local target=$1 code=$2 log=$dir/fuzz_$1.log
+  echo "== fuzz_$target ${limit[*]}"
+  if [ "$code" -ne 0 ]; then
     echo "fuzz_$target FAILED; the input is in $dir/crashes/:" >&2
     tail -n 40 "$log" >&2
     status=1
   fi
   grep -E '^stat::number_of_executed_units|^Done [0-9]+ runs' "$log" | tail -n 2 || true
-done
+}
+targets=(scene settings recording)
+if [ $parallel -eq 1 ]; then
+  pids=()
+  for target in "${targets[@]}"; do
+    fuzz "$target" &
+    pids+=($!)
+  done
+  for i in "${!targets[@]}"; do
+    code=0
+    wait "${pids[$i]}" || code=$?
+    report "${targets[$i]}" $code
+  done
+else
+  for target in "${targets[@]}"; do
+    code=0
+    fuzz "$target" || code=$?
+    report "$target" $code
+  done
+fi
 exit $status

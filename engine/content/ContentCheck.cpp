@@ -98,8 +98,10 @@ std::vector<std::string> CheckAllContent(const std::string& contentDir, Registry
           std::vector<GameObject*> roots = b.Roots();
           for (const SceneCheck& check : registry.SceneChecks()) check(file, roots, errors);
         }
-        // Staged objects are thrown away; the scratch world never runs.
-        for (GameObject* root : b.Roots()) scratch.DestroyImmediate(root);
+        // Staged objects are thrown away, last first (each is then its holder's last child); the
+        // scratch world never runs.
+        std::vector<GameObject*> staged = b.Roots();
+        for (auto it = staged.rbegin(); it != staged.rend(); ++it) scratch.DestroyImmediate(*it);
       } else if (folder == "templates") {
         if (const GameObject* t = lib.Template(file, &errors))
           CheckScreenSpaceLayers(t, file, "", false, errors);

@@ -86,23 +86,30 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string&
     why = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // A regular file that could not be written whole is removed rather than left half written; a
+  // device or pipe is left as it is.
+  auto fail = [&](std::string problem) {
+    why = std::move(problem);
+    if (fd >= 0) ::close(fd);
+    if (regular) ::unlink(path.c_str());
+    return false;
+  };
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = "cannot write " + path + ": " + std::strerror(n < 0 ? errno : EIO);
-      ::close(fd);
-      return false;
-    }
+    if (n <= 0) return fail("cannot write " + path + ": " + std::strerror(n < 0 ? errno : EIO));
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) {
-    why = "cannot finish writing " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  // A full disk may only show when the data reaches it.
+  if (regular && ::fsync(fd) != 0) return fail("cannot write " + path + ": " + std::strerror(errno));
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("cannot finish writing " + path + ": " + std::strerror(errno));
   return true;
 }
 

@@ -20,8 +20,9 @@ bool ReadRegularFile(const std::string& path, std::string& out, std::string& why
 // Why `path` cannot be read as a regular file, or empty when it can be opened (it is not read).
 std::string RegularFileProblem(const std::string& path);
 
-// Writes `data` as the whole of `path` (created or truncated), checking every write and the close:
-// false with a reason naming the path on any failure (a missing folder, a full disk).
+// Writes `data` as the whole of `path` (created or truncated), checking every write, the flush to
+// the disk and the close: false with a reason naming the path on any failure (a missing folder, a
+// full disk), and then a regular file is removed rather than left half written.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& why);
 
 // Nesting deeper than this is refused before parsing: every reader of parsed trees may recurse.

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRendererImpl.h"
@@ -155,8 +156,10 @@ std::string RenderSystem::Backend::Impl::Compile(Program& p, const char* vs, con
     char name[32];
     std::snprintf(name, sizeof(name), "%016llx.bin", static_cast<unsigned long long>(h));
     file = std::filesystem::path(cacheDir) / name;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only a regular file of a sane size is read: whatever else stands under the name (a folder, a
+    // pipe that would never end) counts as no binary, and the program is built and written again.
+    std::string bytes, why;
+    if (!ReadRegularFile(file.string(), bytes, why, 64u << 20)) bytes.clear();
     if (bytes.size() > sizeof(GLenum)) {
       GLenum format = 0;
       std::memcpy(&format, bytes.data(), sizeof(GLenum));

@@ -266,7 +266,11 @@ void World::DestroyNow(GameObject* go) {
   ForgetTyped(go->transform_);
   if (Transform* p = go->transform_->Parent()) {
     auto& sib = p->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), go->transform_), sib.end());
+    // The last child goes without a search, so siblings destroyed last to first cost no more each.
+    if (!sib.empty() && sib.back() == go->transform_)
+      sib.pop_back();
+    else
+      sib.erase(std::remove(sib.begin(), sib.end(), go->transform_), sib.end());
     go->transform_->parent_ = nullptr;
   }
   objects_[go->slot_] = nullptr;

@@ -1,10 +1,13 @@
 #include "engine/ui/Font.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/TextFile.h"
+#include "engine/ui/BuiltInFace.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -15,6 +18,7 @@ namespace kx {
 struct Font::Impl {
   stbtt_fontinfo info;
   int ascent = 0, descent = 0, lineGap = 0;
+  bool builtIn = false;  // the blocky face: metrics in grid cells, no glyph reader
 };
 
 struct Font::Bucket {
@@ -134,11 +138,25 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
   return font;
 }
 
+std::shared_ptr<Font> Font::BuiltIn() {
+  std::shared_ptr<Font> font(new Font());
+  font->path_ = "(built-in face)";
+  font->impl_ = std::make_unique<Impl>();
+  font->impl_->builtIn = true;
+  font->impl_->ascent = builtin_face::kRows;
+  font->impl_->descent = -builtin_face::kDescent;
+  return font;
+}
+
+bool Font::IsBuiltIn() const { return impl_->builtIn; }
+
 Font::Bucket& Font::GetBucket(int pixelSize) {
   auto& slot = buckets_[pixelSize];
   if (!slot) {
     slot = std::make_unique<Bucket>();
-    slot->scale = stbtt_ScaleForPixelHeight(&impl_->info, static_cast<float>(pixelSize));
+    // Like a font file's, the size in pixels spans the ascent and the descent.
+    slot->scale = impl_->builtIn ? static_cast<float>(pixelSize) / (impl_->ascent - impl_->descent)
+                                 : stbtt_ScaleForPixelHeight(&impl_->info, static_cast<float>(pixelSize));
   }
   return *slot;
 }
@@ -150,6 +168,7 @@ float Font::LineHeight(int px) {
 }
 
 float Font::Kerning(uint32_t a, uint32_t b, int px) {
+  if (impl_->builtIn) return 0.0f;
   return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) *
          GetBucket(ClampSize(px)).scale;
 }
@@ -205,10 +224,24 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp, int pixelSize) {
   Glyph g;
   int advance = 0, lsb = 0;
   int cpi = static_cast<int>(cp);
-  stbtt_GetCodepointHMetrics(&impl_->info, cpi, &advance, &lsb);
-  g.advance = advance * b.scale;
   int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
-  stbtt_GetCodepointBitmapBox(&impl_->info, cpi, b.scale, b.scale, &ix0, &iy0, &ix1, &iy1);
+  const uint8_t* rows = nullptr;
+  if (impl_->builtIn) {
+    // Boxes in pixels, y down from the baseline as the glyph reader gives them.
+    rows = builtin_face::Rows(cp);
+    g.advance = builtin_face::kAdvance * b.scale;
+    bool blank = true;
+    for (int r = 0; r < builtin_face::kRows; ++r) blank = blank && rows[r] == 0;
+    if (!blank) {
+      ix0 = static_cast<int>(std::lround(0.5f * b.scale));
+      ix1 = ix0 + std::max(1, static_cast<int>(std::lround(builtin_face::kColumns * b.scale)));
+      iy0 = -std::max(1, static_cast<int>(std::lround(builtin_face::kRows * b.scale)));
+    }
+  } else {
+    stbtt_GetCodepointHMetrics(&impl_->info, cpi, &advance, &lsb);
+    g.advance = advance * b.scale;
+    stbtt_GetCodepointBitmapBox(&impl_->info, cpi, b.scale, b.scale, &ix0, &iy0, &ix1, &iy1);
+  }
   int w = ix1 - ix0, h = iy1 - iy0;
   if (w > 0 && h > 0) {
     if (!b.atlas) {
@@ -220,7 +253,19 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp, int pixelSize) {
     int ax = 0, ay = 0;
     if (Place(b, w, h, ax, ay)) {
       scratch_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-      stbtt_MakeCodepointBitmap(&impl_->info, scratch_.data(), w, h, w, b.scale, b.scale, cpi);
+      if (rows) {
+        // Each pixel takes the grid cell under its centre.
+        for (int r = 0; r < h; ++r) {
+          int cellRow = std::min(builtin_face::kRows - 1, r * builtin_face::kRows / h);
+          for (int c = 0; c < w; ++c) {
+            int cellColumn = std::min(builtin_face::kColumns - 1, c * builtin_face::kColumns / w);
+            if (rows[cellRow] >> (builtin_face::kColumns - 1 - cellColumn) & 1)
+              scratch_[static_cast<size_t>(r * w + c)] = 255;
+          }
+        }
+      } else {
+        stbtt_MakeCodepointBitmap(&impl_->info, scratch_.data(), w, h, w, b.scale, b.scale, cpi);
+      }
       auto& p = b.atlas->Pixels();
       int atlasH = b.atlas->Height();
       for (int r = 0; r < h; ++r) {

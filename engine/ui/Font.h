@@ -18,6 +18,9 @@ class Font {
  public:
   // Null when the file cannot be read or is not a font; the error names the path.
   static std::shared_ptr<Font> Load(const std::string& path);
+  // The game's own blocky face (capitals, digits, punctuation), for when no font file can be used.
+  static std::shared_ptr<Font> BuiltIn();
+  bool IsBuiltIn() const;
   // Why `bytes` cannot be handed to the glyph reader (a table past the end of the file, a missing
   // table), or empty when every table it reads lies inside the data.
   static std::string TableProblem(const std::vector<uint8_t>& bytes);

@@ -45,11 +45,17 @@ FontPtr UISystem::GetFont(const std::string& path) {
   for (const FontEntry& e : fonts_)
     if (e.path == path) return e.font;
   FontPtr f = path.empty() ? nullptr : Font::Load(path);
-  // A font file that is there but damaged gives way to the built-in face; a missing one draws nothing.
-  if (!f && !path.empty() && path != kDefaultFontPath && RegularFileProblem(path).empty()) {
-    Log::Warning("Font '" + path + "' cannot be used; text is drawn with the built-in font " +
-                 kDefaultFontPath);
-    f = GetFont(kDefaultFontPath);
+  // A font file that is there but damaged gives way to the fallback font, and to the built-in face
+  // when that is damaged or missing too; a missing one draws nothing.
+  if (!f && !path.empty() && RegularFileProblem(path).empty()) {
+    if (path != fallbackPath_) f = GetFont(fallbackPath_);
+    if (!f || f->IsBuiltIn()) {
+      if (!builtInFont_) builtInFont_ = Font::BuiltIn();
+      f = builtInFont_;
+      Log::Warning("Font '" + path + "' cannot be used; text is drawn with the built-in face");
+    } else {
+      Log::Warning("Font '" + path + "' cannot be used; text is drawn with the font " + fallbackPath_);
+    }
   }
   fonts_.push_back({path, f});
   return f;

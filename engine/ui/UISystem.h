@@ -48,8 +48,11 @@ class UISystem : public Subsystem {
   // The font used by texts that name none. A missing file logs one error; texts then draw nothing.
   void SetDefaultFontPath(std::string regular, std::string bold = "");
   FontSet DefaultFonts();
-  // Loads a font once per path (none, after one error, when missing).
+  // Loads a font once per path (none, after one error, when missing). A file that is there but
+  // damaged gives way, with a warning, to the fallback font, or to the built-in face when that
+  // cannot be used either.
   FontPtr GetFont(const std::string& path);
+  void SetFallbackFontPath(std::string path) { fallbackPath_ = std::move(path); }
 
   // Lays out all canvases and rebuilds the draw list; also run by the Render phase.
   const UIDrawList& BuildDrawList();
@@ -86,6 +89,8 @@ class UISystem : public Subsystem {
   Vec2 screen_{1280.0f, 720.0f};
   std::string fontPath_ = kDefaultFontPath;
   std::string boldPath_ = kDefaultBoldFontPath;
+  std::string fallbackPath_ = kDefaultFontPath;
+  FontPtr builtInFont_;
   struct FontEntry {
     std::string path;
     FontPtr font;

@@ -101,7 +101,6 @@ Runtime::Runtime(const RuntimeOptions& options)
   audio_->Attach(*world_);
 
   SetScreenSize(options.screenWidth, options.screenHeight);
-  for (auto& e : scenes_->LoadBuildList()) kx::Log::Error(e.ToString());
   Nimbra::Core::AutoLoader::LoadAutoLoadableObjects(*world_);
 }
 

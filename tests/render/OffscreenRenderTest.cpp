@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -498,6 +499,18 @@ TEST_F(OffscreenRenderTest, ASecondStartTakesItsProgramsFromTheCacheAndARefusedB
   Frame();
   EXPECT_GT(render.ProgramsCompiled(), 1) << "refused binaries are built again";
   EXPECT_TRUE(IsRed(PixelAt(cam, {0, 0.5f, -0.5f})));
+
+  // Pipes under the binaries' names are passed over, not waited on, and replaced by binaries.
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::filesystem::remove(entry.path());
+    ASSERT_EQ(::mkfifo(entry.path().c_str(), 0600), 0);
+  }
+  ASSERT_EQ(restart(), "");
+  Frame();
+  EXPECT_GT(render.ProgramsCompiled(), 1);
+  EXPECT_TRUE(IsRed(PixelAt(cam, {0, 0.5f, -0.5f})));
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
   render.DetachWindow();
   render.SetProgramCacheDir({});
   std::filesystem::remove_all(dir);

@@ -242,14 +242,61 @@ TEST_F(UIText, TruncatedFontFilesAreRefusedBeforeTheirTablesAreRead) {
   EXPECT_EQ(Font::Load(path), nullptr);
   EXPECT_NE(Font::Load(UISystem::kDefaultFontPath), nullptr);
 
-  // The game draws with the built-in face instead, with a warning.
+  // The game draws with the fallback font instead, with a warning; when the fallback is damaged
+  // too, with its own face.
   Log::Clear();
   ui.SetDefaultFontPath(path);
   Text* t = MakeText("Hello", {200, 50});
   Step();
   EXPECT_EQ(t->LastLayout().quads.size(), 5u);
-  EXPECT_TRUE(Log::Contains("text is drawn with the built-in font"));
+  EXPECT_TRUE(Log::Contains(std::string("text is drawn with the font ") + UISystem::kDefaultFontPath));
+
+  UISystem other;
+  other.SetFallbackFontPath(path);
+  FontPtr face = other.GetFont(path);
+  ASSERT_NE(face, nullptr);
+  EXPECT_TRUE(face->IsBuiltIn());
+  EXPECT_TRUE(Log::Contains("cannot be used; text is drawn with the built-in face"));
   std::remove(path.c_str());
+}
+
+TEST_F(UIText, TheBuiltInFaceDrawsCapitalsDigitsAndPunctuationOnItsGrid) {
+  FontPtr face = Font::BuiltIn();
+  TextLayout layout;
+  // 18 px span the seven rows above the baseline and two below: two pixels a grid cell.
+  LayoutText({face.get(), nullptr}, "Ia 1~", TextStyle{.fontSize = 18}, Rect{0, 0, 400, 50}, 1.0f, layout);
+  ASSERT_EQ(layout.quads.size(), 4u) << "the space draws nothing";
+  EXPECT_NEAR(face->LineHeight(18), 18.0f, 1e-4f);
+  const Font::Glyph& i = face->GetGlyph('I', 18);
+  EXPECT_EQ(i.width, 10);
+  EXPECT_EQ(i.height, 14);
+  EXPECT_FLOAT_EQ(i.advance, 12.0f);
+  EXPECT_FLOAT_EQ(i.y0, 0.0f) << "on the baseline";
+  // A small letter is its capital; a character the face lacks is a question mark.
+  const Font::Glyph& a = face->GetGlyph('a', 18);
+  const Font::Glyph& capital = face->GetGlyph('A', 18);
+  const Font::Glyph& tilde = face->GetGlyph('~', 18);
+  const Font::Glyph& question = face->GetGlyph('?', 18);
+  const Texture* atlas = face->Atlas(18);
+  ASSERT_NE(atlas, nullptr);
+  auto covered = [&](const Font::Glyph& g, int x, int y) {
+    return atlas->Pixels()[((static_cast<size_t>(atlas->Height() - 1 - (g.atlasY + y))) * atlas->Width() +
+                            static_cast<size_t>(g.atlasX + x)) *
+                               4 +
+                           3] > 0;
+  };
+  // "I": the top bar covers the middle three cells of five, the stem only the middle one.
+  EXPECT_FALSE(covered(i, 1, 0));
+  EXPECT_TRUE(covered(i, 2, 0));
+  EXPECT_TRUE(covered(i, 7, 1));
+  EXPECT_FALSE(covered(i, 8, 0));
+  EXPECT_FALSE(covered(i, 2, 4));
+  EXPECT_TRUE(covered(i, 4, 4));
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 10; ++x) {
+      ASSERT_EQ(covered(a, x, y), covered(capital, x, y)) << x << "," << y;
+      ASSERT_EQ(covered(tilde, x, y), covered(question, x, y)) << x << "," << y;
+    }
 }
 
 TEST_F(UIText, LabelQuadsSitAroundTheAnchorInTheLocalPlane) {
