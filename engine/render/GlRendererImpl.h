@@ -70,6 +70,7 @@ enum LitVariant : uint32_t {
   kVariantShadows = 1u << 1,
   kVariantTextured = 1u << 2,
   kVariantSpecular = 1u << 3,
+  kVariantAnyMaterial = 1u << 4,  // with LIT: a uniform says whether this draw is lit at all
   kVariantSecondSun = 1u << 5,
   kVariantSoftShadows = 1u << 6,
   kVariantFogShift = 7,    // two bits
@@ -195,7 +196,10 @@ struct RenderSystem::Backend::Impl {
   GLuint instanceVbo = 0;
   GLuint fxVao = 0, fxVbo = 0, fxIbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
-  GLuint whiteTex = 0;
+  // White stand-ins for a missing texture, sampled like the textures beside them (the UI's clamped,
+  // the scene's repeated, both mipmapped), so a driver that builds code per sampler state builds none
+  // extra for them.
+  GLuint whiteTex = 0, whiteRepeatTex = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   // The still casters' map, redrawn only when the map moves or they change.
   GLuint staticShadowFbo = 0, staticShadowTex = 0, staticCasterVbo = 0;
@@ -223,6 +227,7 @@ struct RenderSystem::Backend::Impl {
   std::vector<RibbonVertex> ribbon;
   std::vector<Vec3> points;
   std::vector<uint8_t> reduced;
+  std::vector<uint8_t> mipPixels[2];  // two, so each level is read from the one before
   int frame = 0;
 
   ~Impl();
@@ -246,7 +251,10 @@ struct RenderSystem::Backend::Impl {
   // The program for a variant, built on first use; null when it does not build. Until the first
   // frame is out, and past one new program a frame, a variant for a fixed number of point lights
   // is served by the one for any number.
-  Program* LitProgram(uint32_t variant);
+  // The program for a variant, or a stand-in that draws the same picture while the exact one is not
+  // built yet; `variant` becomes the one returned.
+  // `litBits` are the switches a lit material has in this pass (shadows, a second sun).
+  Program* LitProgram(uint32_t& variant, uint32_t litBits);
   int specialisedFrame = -1;  // the frame that last built a fixed-count program
   void DrawShadowMap(const Mat4& lightVP, size_t staticSignature, RenderStats& stats);
   void DrawCasters(GLuint buffer, std::vector<Instance>& data, bool still, RenderStats& stats);

@@ -34,6 +34,7 @@ RenderSystem::Backend::Impl::~Impl() {
   GLuint vaos[] = {emptyVao, fxVao, uiVao};
   gl::DeleteVertexArrays(3, vaos);
   gl::DeleteTextures(1, &whiteTex);
+  gl::DeleteTextures(1, &whiteRepeatTex);
   gl::DeleteTextures(1, &shadowTex);
   gl::DeleteFramebuffers(1, &shadowFbo);
   gl::DeleteTextures(1, &staticShadowTex);
@@ -218,17 +219,26 @@ bool RenderSystem::Backend::Impl::Ensure(Program& p, const char* vs, const char*
   return true;
 }
 
-RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(uint32_t variant) {
-  const uint32_t pointMask = 7u << glr::kVariantPointShift;
-  if ((variant & glr::kVariantLit) &&
-      (variant & pointMask) != (glr::kAnyPointCount << glr::kVariantPointShift)) {
+RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(uint32_t& variant,
+                                                                              uint32_t litBits) {
+  // Until a scene's first frame is out, and after it while the exact programs follow one a frame, a
+  // variant not built yet is drawn by one broad program that shows the same picture: point lights
+  // counted by a uniform, the white texture for an untextured material, a highlight of strength
+  // zero for a matt one, and lighting turned off by a uniform for an unlit one. The first frame
+  // then waits for one mesh program, whatever its materials.
+  const uint32_t fogMask = 3u << glr::kVariantFogShift;
+  uint32_t broad = (variant & fogMask) | litBits | glr::kVariantLit | glr::kVariantAnyMaterial |
+                   glr::kVariantTextured | glr::kVariantSpecular |
+                   (glr::kAnyPointCount << glr::kVariantPointShift);
+  if (broad != variant) {
     auto it = litPrograms.find(variant);
     bool ready = it != litPrograms.end() && (it->second.id || it->second.failed);
-    if (!ready && (frame <= 1 || specialisedFrame == frame))
-      return LitProgram((variant & ~pointMask) | (glr::kAnyPointCount << glr::kVariantPointShift));
+    bool failed = it != litPrograms.end() && it->second.failed;
+    if (failed || (!ready && (frame <= 1 || specialisedFrame == frame))) {
+      variant = broad;
+      return LitProgram(variant, litBits);
+    }
     if (!ready) specialisedFrame = frame;
-    if (it != litPrograms.end() && it->second.failed)
-      return LitProgram((variant & ~pointMask) | (glr::kAnyPointCount << glr::kVariantPointShift));
   }
   Program& p = litPrograms[variant];
   if (p.id) return &p;
@@ -239,7 +249,8 @@ RenderSystem::Backend::Impl::Program* RenderSystem::Backend::Impl::LitProgram(ui
                                                        {glr::kVariantTextured, "TEXTURED"},
                                                        {glr::kVariantSpecular, "SPECULAR"},
                                                        {glr::kVariantSecondSun, "SECOND_SUN"},
-                                                       {glr::kVariantSoftShadows, "SOFT_SHADOWS"}};
+                                                       {glr::kVariantSoftShadows, "SOFT_SHADOWS"},
+                                                       {glr::kVariantAnyMaterial, "ANY_MATERIAL"}};
   for (auto [bit, name] : switches)
     if (variant & bit) defines += std::string("#define ") + name + "\n";
   defines += "#define FOG " + std::to_string((variant >> glr::kVariantFogShift) & 3u) + "\n";
@@ -313,12 +324,21 @@ std::string RenderSystem::Backend::Init(Window& window, const std::string& progr
                           reinterpret_cast<void*>(offsetof(UIVertex, color)));
   gl::BindVertexArray(0);
 
-  const uint8_t white[4] = {255, 255, 255, 255};
-  gl::GenTextures(1, &s.whiteTex);
-  gl::BindTexture(GL_TEXTURE_2D, s.whiteTex);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  auto makeWhite = [](GLuint& tex, GLint wrap) {
+    const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                               255, 255, 255, 255, 255, 255, 255, 255};
+    gl::GenTextures(1, &tex);
+    gl::BindTexture(GL_TEXTURE_2D, tex);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl::TexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  };
+  makeWhite(s.whiteTex, GL_CLAMP_TO_EDGE);
+  makeWhite(s.whiteRepeatTex, GL_REPEAT);
 
   auto makeShadowMap = [&](GLuint& tex, GLuint& fbo) {
     gl::GenTextures(1, &tex);
@@ -378,7 +398,18 @@ GLuint RenderSystem::Backend::Impl::TextureFor(const Texture* t, bool reduce) {
     pixels = reduced.data();
   }
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  gl::GenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are averaged here rather than by the driver, which on a software rasteriser
+  // builds a blit program for it on first use; a texture sampled by the nearest texel needs none.
+  int levels = 0;
+  if (!t->filterPoint) {
+    while (w > 1 || h > 1) {
+      ReduceTexturePixels(pixels, w, h, 1, mipPixels[levels & 1], w, h);
+      pixels = mipPixels[levels & 1].data();
+      ++levels;
+      gl::TexImage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+  }
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     t->filterPoint ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filterPoint ? GL_NEAREST : GL_LINEAR);

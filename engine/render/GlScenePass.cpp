@@ -152,6 +152,9 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     fogScale = 1.0f / span;
     fogBias = -RenderSettings::fogStartDistance / span;
   }
+  uint32_t litBits =
+      (shadowOn ? glr::kVariantShadows | (fl.softShadows ? glr::kVariantSoftShadows : 0u) : 0u) |
+      (fl.hasSecondSun ? glr::kVariantSecondSun : 0u);
   Program* current = nullptr;
   int scissorTile = -1;
   static const Material kDefault;
@@ -167,11 +170,10 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     if (m.mainTexture) variant |= glr::kVariantTextured;
     if (!m.unlit) {
       variant |= glr::kVariantLit | (static_cast<uint32_t>(pointCount) << glr::kVariantPointShift);
-      if (shadowOn) variant |= glr::kVariantShadows | (fl.softShadows ? glr::kVariantSoftShadows : 0u);
+      variant |= litBits;
       if (m.specular > 0.0f && fl.hasSun) variant |= glr::kVariantSpecular;
-      if (fl.hasSecondSun) variant |= glr::kVariantSecondSun;
     }
-    Program* p = LitProgram(variant);
+    Program* p = LitProgram(variant, litBits);
     if (!p) continue;
     if (p != current) {
       gl::UseProgram(p->id);
@@ -204,8 +206,10 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
     if (variant & glr::kVariantTextured)
       gl::Uniform4f(p->U("uTexST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
     if (variant & glr::kVariantSpecular)
-      gl::Uniform2f(p->U("uSpec"), m.specular, std::max(1.0f, m.shininess) * 0.25f);
+      gl::Uniform2f(p->U("uSpec"), m.specular > 0.0f && fl.hasSun && !m.unlit ? m.specular : 0.0f,
+                    std::max(1.0f, m.shininess) * 0.25f);
     if (variant & glr::kVariantLit) gl::Uniform1i(p->U("uPointCount"), pointCount);  // for any count
+    if (variant & glr::kVariantAnyMaterial) gl::Uniform1f(p->U("uLit"), m.unlit ? 0.0f : 1.0f);
     if (pointCount > 0) {
       std::array<float, 4 * glr::kMaxObjectLights> pos{};
       std::array<float, 3 * glr::kMaxObjectLights> col{};
@@ -219,7 +223,7 @@ void RenderSystem::Backend::Impl::DrawGroups(const Mat4& viewProj, Vec3 eye, boo
       gl::Uniform3fv(p->U("uPointColor"), pointCount, col.data());
     }
     if (variant & glr::kVariantTextured)
-      gl::BindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture.get(), true));
+      gl::BindTexture(GL_TEXTURE_2D, m.mainTexture ? TextureFor(m.mainTexture.get(), true) : whiteRepeatTex);
     if (g.key.tile != scissorTile) {
       scissorTile = g.key.tile;
       if (scissorTile < 0) {

@@ -4,7 +4,8 @@ namespace kx::glr {
 
 // Shader bodies are GLSL ES 3.00; only the version line differs between GL and GLES.
 // One family for every mesh; a material's program is chosen by these switches, defined ahead of
-// the body: LIT, SHADOWS, SOFT_SHADOWS, TEXTURED, SPECULAR, SECOND_SUN and FOG (0 none, 1
+// the body: LIT, SHADOWS, SOFT_SHADOWS, TEXTURED, SPECULAR, SECOND_SUN, ANY_MATERIAL (with LIT: a
+// uniform turns the lighting off, so unlit materials share the program) and FOG (0 none, 1
 // linear, 2 exponential, 3 exponential squared) and POINTS (with LIT: the point lights it is lit
 // by, 0 to 4, a fixed count so the light loop unrolls and an object far from every lamp pays for
 // none; -1 for any count up to 4, read from a uniform). Fog runs on view depth, which is exact per
@@ -88,6 +89,9 @@ uniform vec3 uSun2Color;
 #if defined(LIT)
 in vec3 vWorld;
 #endif
+#ifdef ANY_MATERIAL
+uniform float uLit;  // 1 lit, 0 unlit
+#endif
 #ifdef SPECULAR
 uniform vec3 uEye;
 uniform vec2 uSpec;  // strength, and shininess / 4
@@ -166,7 +170,11 @@ void main() {
     diffuse += uPointColor[i] * (max(dot(n, d), 0.0) * inv * fall * fall);
   }
 #endif
+#ifdef ANY_MATERIAL
+  c *= mix(vec3(1.0), diffuse, uLit);
+#else
   c *= diffuse;
+#endif
 #ifdef SPECULAR
   vec3 v = normalize(uEye - vWorld);
   c += Highlight(n, v, -uSunDir, uSunColor) * (nl > 0.0 ? sh : 0.0);

@@ -378,6 +378,93 @@ TEST_F(OffscreenRenderTest, TheFirstFrameWaitsOnlyForProgramsOfAnyLightCountAndT
   }
 }
 
+// Matt and shiny, textured and untextured, lit and unlit: until the exact programs are built, one
+// program draws them all, and the exact ones draw the same picture.
+TEST_F(OffscreenRenderTest, TheFirstFrameDrawsEveryMaterialWithOneProgramAndTheExactOnesLookTheSame) {
+  OPEN_OR_SKIP();
+  RenderSettings::skybox = nullptr;
+  RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.0f);
+  AddSun({50, 30, 0});
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::Black();
+  auto stripes = std::make_shared<Texture>(8, 8, "stripes");
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) stripes->SetPixel(x, y, y < 4 ? Color(0.2f, 0.4f, 1.0f) : Color::White());
+  struct Case {
+    Vec3 at;
+    Color color;
+    bool textured;
+    float specular;
+    bool unlit;
+  };
+  const Case cases[] = {
+      {{-2.4f, 0.5f, 0}, Color(0.8f, 0.2f, 0.2f), false, 0.0f, false},  // matt
+      {{-0.8f, 0.5f, 0}, Color(0.2f, 0.8f, 0.2f), false, 0.8f, false},  // shiny
+      {{0.8f, 0.5f, 0}, Color(1.0f, 0.9f, 0.6f), true, 0.0f, false},    // textured
+      {{2.4f, 0.5f, 0}, Color(1.0f, 0.8f, 0.4f), false, 0.0f, true},    // unlit
+  };
+  AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color(0.5f, 0.5f, 0.5f, 1.0f));
+  for (const Case& c : cases) {
+    Material& m = *AddPrimitive(PrimitiveType::Cube, c.at, c.color)->GetComponent<MeshRenderer>()->material;
+    if (c.textured) m.mainTexture = stripes;
+    m.specular = c.specular;
+    m.shininess = 8.0f;
+    m.unlit = c.unlit;
+  }
+  // The front faces, in their lower and upper halves: the textured one's two stripes.
+  std::vector<Vec3> probes;
+  for (const Case& c : cases) {
+    probes.push_back(c.at + Vec3{0, -0.25f, -0.5f});
+    probes.push_back(c.at + Vec3{0.2f, 0.25f, -0.5f});
+  }
+  probes.push_back({0, 0, -2});  // the ground
+  int before = render.ProgramsCompiled();
+  Frame();
+  EXPECT_EQ(render.ProgramsCompiled() - before, 1) << "one program for all";
+  std::vector<Color> first;
+  for (Vec3 p : probes) first.push_back(PixelAt(cam, p));
+  EXPECT_GT(first[2].g, first[2].r + 0.3f) << "the shiny box is green";
+  EXPECT_GT(first[4].b, first[4].r + 0.2f) << "the textured box shows its blue stripe";
+  EXPECT_GT(first[5].r, first[5].b + 0.1f) << "and its white one, warmed by the material";
+  EXPECT_NEAR(first[6].r, 1.0f, 0.02f) << "the unlit box keeps its own colour";
+  EXPECT_NEAR(first[6].g, 0.8f, 0.02f);
+  EXPECT_NEAR(first[6].b, 0.4f, 0.02f);
+  for (int i = 0; i < 8; ++i) Frame();
+  EXPECT_EQ(render.ProgramsCompiled() - before, 5) << "then the four materials' own programs";
+  for (size_t i = 0; i < probes.size(); ++i) {
+    Color now = PixelAt(cam, probes[i]);
+    EXPECT_NEAR(now.r, first[i].r, 0.01f) << "probe " << i;
+    EXPECT_NEAR(now.g, first[i].g, 0.01f) << "probe " << i;
+    EXPECT_NEAR(now.b, first[i].b, 0.01f) << "probe " << i;
+  }
+}
+
+// The smaller levels of a texture are made by the renderer: seen from far, a fine checker of black
+// and white is an even grey, not a pattern of one or the other.
+TEST_F(OffscreenRenderTest, AFarCheckerIsAnEvenGreyFromItsSmallerLevels) {
+  OPEN_OR_SKIP();
+  RenderSettings::skybox = nullptr;
+  auto tex = std::make_shared<Texture>(64, 64, "fine checker");
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, (x + y) % 2 ? Color::White() : Color::Black());
+  GameObject* plane = AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color::White());
+  Material& m = *plane->GetComponent<MeshRenderer>()->material;
+  m.mainTexture = tex;
+  m.textureScale = {8, 8};
+  m.unlit = true;
+  Camera* cam = AddCamera({0, 40, 0}, {0, 0, 0.001f});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::Red();
+  const FrameCapture& f = Frame();
+  for (int y = 110; y <= 130; y += 5)
+    for (int x = 150; x <= 170; x += 5) {
+      Color c = f.Pixel(x, y);
+      EXPECT_NEAR(c.r, 0.5f, 0.08f) << x << "," << y;
+      EXPECT_NEAR(c.g, 0.5f, 0.08f) << x << "," << y;
+    }
+}
+
 TEST_F(OffscreenRenderTest, ASecondStartTakesItsProgramsFromTheCacheAndARefusedBinaryIsRebuilt) {
   OPEN_OR_SKIP();
   RedBoxOnGreyGround();
