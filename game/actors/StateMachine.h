@@ -1,6 +1,7 @@
 #pragma once
 // The plumbing of an actor's state machine: a state that knows its host, and the machine that
-// holds the seven states a soldier or a zombie moves through and switches between them.
+// holds the seven states a soldier or a zombie moves through and switches between them, and the
+// accessors a host hands its states.
 #include <memory>
 #include <string_view>
 
@@ -74,6 +75,24 @@ class ActorStateMachine {
 
  private:
   State* current_ = nullptr;
+};
+
+// The accessors a host offers its states, one per state of its machine. The host keeps the
+// machine in a member `states_` and befriends this base; the return types are found when an
+// accessor is first called, where the host and its states are complete.
+template <class Host>
+class ActorStateAccessors {
+ public:
+  auto* Idle() const { return HostStates().idle.get(); }
+  auto* Patrol() const { return HostStates().patrol.get(); }
+  auto* Search() const { return HostStates().search.get(); }
+  auto* Chase() const { return HostStates().chase.get(); }
+  auto* Attack() const { return HostStates().attack.get(); }
+  auto* Death() const { return HostStates().death.get(); }
+  auto* PlayerDied() const { return HostStates().playerDied.get(); }
+
+ private:
+  const auto& HostStates() const { return static_cast<const Host*>(this)->states_; }
 };
 
 }  // namespace Korvex

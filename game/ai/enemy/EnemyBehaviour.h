@@ -39,7 +39,7 @@ using EnemyBehaviourState = ActorState<EnemyBehaviour>;
 using EnemyStateMachine = ActorStateMachine<EnemyBehaviour, IdleState, PatrolState, SearchState, ChaseState,
                                             AttackState, DeathState, PlayerDiedState>;
 
-class EnemyBehaviour : public Nimbra::Core::Base {
+class EnemyBehaviour : public Nimbra::Core::Base, public ActorStateAccessors<EnemyBehaviour> {
  public:
   static constexpr float MaxRunSpeed = 5.0f;
   static constexpr float MaxRunAcceleration = 20.0f;
@@ -95,13 +95,7 @@ class EnemyBehaviour : public Nimbra::Core::Base {
   // State machine.
   void ChangeState(EnemyBehaviourState* state);
   void InitializeStartState();
-  IdleState* Idle() const { return states_.idle.get(); }
-  PatrolState* Patrol() const { return states_.patrol.get(); }
-  SearchState* Search() const { return states_.search.get(); }
-  ChaseState* Chase() const { return states_.chase.get(); }
-  AttackState* Attack() const { return states_.attack.get(); }
-  DeathState* Death() const { return states_.death.get(); }
-  PlayerDiedState* PlayerDied() const { return states_.playerDied.get(); }
+  // Idle() ... PlayerDied() come from ActorStateAccessors.
 
   // Moves the states make.
   void LookAtLerp(kx::Vec3 lookAt, float lerp);
@@ -129,6 +123,7 @@ class EnemyBehaviour : public Nimbra::Core::Base {
 
  private:
   friend class EnemyBehaviourDebugFriend;
+  friend class ActorStateAccessors<EnemyBehaviour>;
   bool Perceived();
 
   kx::Handle<kx::CharacterController> characterController;

@@ -37,7 +37,7 @@ struct Waypoint {
 
 using ZombieBehaviourState = ActorState<ZombieBehaviour>;
 
-class ZombieBehaviour : public Nimbra::Core::Base {
+class ZombieBehaviour : public Nimbra::Core::Base, public ActorStateAccessors<ZombieBehaviour> {
  public:
   class IdleState;
   class PatrolState;
@@ -111,13 +111,7 @@ class ZombieBehaviour : public Nimbra::Core::Base {
   // State machine.
   void ChangeState(ZombieBehaviourState* state);
   void InitializeStartState();
-  IdleState* Idle() const { return states_.idle.get(); }
-  PatrolState* Patrol() const { return states_.patrol.get(); }
-  SearchState* Search() const { return states_.search.get(); }
-  ChaseState* Chase() const { return states_.chase.get(); }
-  AttackState* Attack() const { return states_.attack.get(); }
-  DeathState* Death() const { return states_.death.get(); }
-  PlayerDiedState* PlayerDied() const { return states_.playerDied.get(); }
+  // Idle() ... PlayerDied() come from ActorStateAccessors.
 
   // Moves the states make.
   void LookAtLerp(kx::Vec3 lookAt, float lerp);
@@ -143,6 +137,7 @@ class ZombieBehaviour : public Nimbra::Core::Base {
 
  private:
   friend class ZombieBehaviourDebugFriend;
+  friend class ActorStateAccessors<ZombieBehaviour>;
   bool Perceived();
 
   kx::Handle<kx::CharacterController> characterController;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "game/actors/StateMachine.h"
@@ -104,6 +105,32 @@ TEST(ActorStateMachine, DeadAndAttackingHoldOnlyInTheirOwnStateWhateverKindOfAtt
   m.Change(m.death.get());
   EXPECT_TRUE(m.Dead());
   EXPECT_FALSE(m.Attacking());
+}
+
+// A host that hands its states out through the shared accessors.
+class Accessed : public ActorStateAccessors<Accessed> {
+ public:
+  Accessed() { states_.Create(&host_); }
+
+ private:
+  friend class ActorStateAccessors<Accessed>;
+  Host host_;
+  Machine states_;
+};
+
+TEST(ActorStateAccessors, EachAccessorHandsOutTheStateOfItsOwnNameAndType) {
+  Accessed a;
+  static_assert(
+      std::is_same_v<decltype(a.Idle()), Idle*> && std::is_same_v<decltype(a.Patrol()), Patrol*> &&
+      std::is_same_v<decltype(a.Search()), Search*> && std::is_same_v<decltype(a.Chase()), Chase*> &&
+      std::is_same_v<decltype(a.Attack()), Attack*> && std::is_same_v<decltype(a.Death()), Death*> &&
+      std::is_same_v<decltype(a.PlayerDied()), PlayerDied*>);
+  const ActorState<Host>* states[] = {a.Idle(),   a.Patrol(), a.Search(),    a.Chase(),
+                                      a.Attack(), a.Death(),  a.PlayerDied()};
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_NE(states[i], nullptr) << kNames[i];
+    EXPECT_EQ(states[i]->Name(), kNames[i]);
+  }
 }
 
 }  // namespace
