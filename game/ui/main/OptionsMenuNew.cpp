@@ -135,8 +135,8 @@ void OptionsMenuNew::SensitivitySmoothing() {
   kx::Log::Info(std::to_string(kx::Prefs::GetFloat("MouseSmoothing", 0.0f)));
 }
 
-void OptionsMenuNew::Toggle(std::string_view key, const Ref& label) {
-  int v = kx::Prefs::GetInt(key, 0);
+void OptionsMenuNew::Toggle(std::string_view key, const Ref& label, int unset) {
+  int v = kx::Prefs::GetInt(key, unset);
   if (v == 0) {
     kx::Prefs::SetInt(key, 1);
     SetLabel(label, "on");
@@ -151,11 +151,9 @@ void OptionsMenuNew::MobileSFXMute() { Toggle("Mobile_MuteSfx", mobileSFXtext); 
 void OptionsMenuNew::MobileMusicMute() { Toggle("Mobile_MuteMusic", mobileMusictext); }
 void OptionsMenuNew::ToolTips() { Toggle("ToolTips", tooltipstext); }
 void OptionsMenuNew::InvertMouse() { Toggle("Inverted", invertmousetext); }
+// On until the player turns it off.
 void OptionsMenuNew::GrenadeBounces() {
-  // Stored as 1 until the player turns it off, so it cannot go through Toggle's 0 default.
-  bool on = !Korvex::SaveLoad::GrenadePathBounces();
-  Korvex::SaveLoad::SetGrenadePathBounces(on);
-  SetLabel(grenadebouncestext, on ? "on" : "off");
+  Toggle(Korvex::SaveLoad::GrenadePathBouncesKey, grenadebouncestext, 1);
 }
 void OptionsMenuNew::MotionBlur() { Toggle("MotionBlur", motionblurtext); }
 void OptionsMenuNew::AmbientOcclusion() { Toggle("AmbientOcclusion", ambientocclusiontext); }

@@ -69,7 +69,9 @@ class OptionsMenuNew : public kx::Component {
   void TexturesHigh();
 
  private:
-  void Toggle(std::string_view key, const Ref& label);
+  // Flips a stored 0/1 switch and its label; `unset` is what a key never stored reads as. Any other
+  // stored value is left alone.
+  void Toggle(std::string_view key, const Ref& label, int unset = 0);
   void ApplyShadows(int level, bool mobile);
   void ApplyTextures(int level);
 };
