@@ -1,30 +1,19 @@
 // The walker's cost per physics step: its ground check and move, among level-scale geometry.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/Log.h"
+#include "bench/support/FlatGround.h"
 #include "engine/firstperson/FirstPersonWalker.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/World.h"
 
 namespace kx {
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kStep = bench::FlatGround::kStep;
 
 // A floor with 400 crates standing about, and one walker running in circles over it.
-struct Yard {
-  PhysicsWorld physics;
-  World world;
+struct Yard : bench::FlatGround {
   FirstPersonWalker* walker = nullptr;
   Yard() {
-    Log::SetEcho(false);
-    physics.Attach(world);
-    world.time().fixedDeltaTime = kStep;
-    GameObject* floor = world.CreateGameObject("floor");
-    floor->transform()->SetPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->size = {200, 1, 200};
     for (int i = 0; i < 400; ++i) {
       GameObject* go = world.CreateGameObject("crate");
       go->transform()->SetPosition(

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "bench/support/FlatGround.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Physics.h"
@@ -12,7 +13,7 @@
 namespace kx {
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kStep = bench::FlatGround::kStep;
 
 // 1,000 boxes of assorted sizes scattered over a 200 x 20 x 200 m block, like level geometry.
 struct Level {
@@ -90,14 +91,8 @@ BENCHMARK(BM_OverlapSphere1000Boxes);
 
 // One frame's physics: 50 capsule movers walking and falling, 50 boxes tumbling on a floor.
 void BM_Step50Movers50Bodies(benchmark::State& state) {
-  PhysicsWorld physics;
-  World world;
-  Log::SetEcho(false);
-  physics.Attach(world);
-  world.time().fixedDeltaTime = kStep;
-  GameObject* floor = world.CreateGameObject("floor");
-  floor->transform()->SetPosition({0, -0.5f, 0});
-  floor->AddComponent<BoxCollider>()->size = {200, 1, 200};
+  bench::FlatGround ground;
+  World& world = ground.world;
   std::vector<CharacterController*> movers;
   for (int i = 0; i < 50; ++i) {
     GameObject* go = world.CreateGameObject("mover");
