@@ -8,6 +8,14 @@ namespace {
 
 struct Owner : Component {};
 
+// Counts every pass, one a frame, until it is stopped.
+Routine CountFramesForever(int& n) {
+  for (;;) {
+    ++n;
+    co_await NextFrame{};
+  }
+}
+
 class RoutineTest : public test::TestWorld {
  protected:
   Owner* owner = nullptr;
@@ -73,13 +81,7 @@ TEST_F(RoutineTest, WaitForSecondsScaledAndRealtime) {
 
 TEST_F(RoutineTest, StopsWhenObjectDeactivatedOrDestroyed) {
   int ticks = 0;
-  auto forever = [&]() -> Routine {
-    for (;;) {
-      ++ticks;
-      co_await NextFrame{};
-    }
-  };
-  owner->StartCoroutine(forever());
+  owner->StartCoroutine(CountFramesForever(ticks));
   Step(3);
   EXPECT_EQ(ticks, 4);
   owner->gameObject()->SetActive(false);
@@ -87,7 +89,7 @@ TEST_F(RoutineTest, StopsWhenObjectDeactivatedOrDestroyed) {
   Step(3);
   EXPECT_EQ(ticks, 4);  // reactivation does not restart it
 
-  owner->StartCoroutine(forever());
+  owner->StartCoroutine(CountFramesForever(ticks));
   world->Destroy(owner->gameObject());
   Step(3);
   EXPECT_EQ(world->RoutineCount(), 0u);
@@ -95,13 +97,7 @@ TEST_F(RoutineTest, StopsWhenObjectDeactivatedOrDestroyed) {
 
 TEST_F(RoutineTest, DisablingTheComponentDoesNotStopIt) {
   int ticks = 0;
-  auto forever = [&]() -> Routine {
-    for (;;) {
-      ++ticks;
-      co_await NextFrame{};
-    }
-  };
-  owner->StartCoroutine(forever());
+  owner->StartCoroutine(CountFramesForever(ticks));
   owner->SetEnabled(false);
   Step(2);
   EXPECT_EQ(ticks, 3);
@@ -109,14 +105,8 @@ TEST_F(RoutineTest, DisablingTheComponentDoesNotStopIt) {
 
 TEST_F(RoutineTest, HandleStopsOneRoutine) {
   int a = 0, b = 0;
-  auto count = [](int& n) -> Routine {
-    for (;;) {
-      ++n;
-      co_await NextFrame{};
-    }
-  };
-  RoutineHandle ha = owner->StartCoroutine(count(a));
-  owner->StartCoroutine(count(b));
+  RoutineHandle ha = owner->StartCoroutine(CountFramesForever(a));
+  owner->StartCoroutine(CountFramesForever(b));
   Step();
   owner->StopCoroutine(ha);
   Step(2);
