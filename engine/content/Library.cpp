@@ -259,10 +259,11 @@ std::shared_ptr<void> ContentLibrary::Record(const std::string& path, const Type
   return rec;
 }
 
-LoadResult ContentLibrary::LoadAdditive(const std::string& scenePath) {
-  SceneBuilder b(*this, scenePath, SceneBuilder::Kind::Scene);
+namespace {
+// Builds a parsed additive scene in one go and wakes it; a scene that did not parse builds nothing.
+LoadResult FinishAdditiveLoad(SceneBuilder& b, bool parsed) {
   LoadResult r;
-  r.ok = b.Parse();
+  r.ok = parsed;
   if (r.ok) {
     b.Build(SIZE_MAX);
     b.Finish();
@@ -272,19 +273,16 @@ LoadResult ContentLibrary::LoadAdditive(const std::string& scenePath) {
   r.errors = std::move(b.Errors());
   return r;
 }
+}  // namespace
+
+LoadResult ContentLibrary::LoadAdditive(const std::string& scenePath) {
+  SceneBuilder b(*this, scenePath, SceneBuilder::Kind::Scene);
+  return FinishAdditiveLoad(b, b.Parse());
+}
 
 LoadResult ContentLibrary::LoadAdditiveFromText(const std::string& text, const std::string& file) {
   SceneBuilder b(*this, file, SceneBuilder::Kind::Scene);
-  LoadResult r;
-  r.ok = b.ParseText(text);
-  if (r.ok) {
-    b.Build(SIZE_MAX);
-    b.Finish();
-    b.Activate();
-    r.roots = b.Roots();
-  }
-  r.errors = std::move(b.Errors());
-  return r;
+  return FinishAdditiveLoad(b, b.ParseText(text));
 }
 
 }  // namespace kx::content
