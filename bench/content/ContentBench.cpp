@@ -77,48 +77,42 @@ void BM_LoadLargestScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargestScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A level of `n` crates, each with a renderer and a collider, read from text.
-void BM_LoadGeneratedLevel(benchmark::State& state) {
+// Times reading `text`, a level of `state.range(0)` objects, into a world of the engine's types;
+// each load is cleared away untimed before the next.
+void TimeLoadingFromText(benchmark::State& state, const std::string& text, const std::string& file) {
   Log::SetEcho(false);
   content::Registry registry;
   content::RegisterEngineTypes(registry);
   registry.Install();
   World world;
   SceneLoader loader(world, registry, KX_CONTENT_DIR);
-  std::string text = R"({"objects": [)";
-  for (int i = 0; i < state.range(0); ++i)
-    text +=
-        std::string(i ? "," : "") + R"({"name": "Crate", "position": [)" + std::to_string(i) +
-        R"(, 0, 0], "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cube"}}, {"type": "BoxCollider"}]})";
-  text += "]}";
   for (auto _ : state) {
-    auto r = loader.Library().LoadAdditiveFromText(text, "bench/Level.json");
+    auto r = loader.Library().LoadAdditiveFromText(text, file);
     state.PauseTiming();
     for (GameObject* g : r.roots) world.DestroyImmediate(g);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// A level of `n` crates, each with a renderer and a collider, read from text.
+void BM_LoadGeneratedLevel(benchmark::State& state) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < state.range(0); ++i)
+    text +=
+        std::string(i ? "," : "") + R"({"name": "Crate", "position": [)" + std::to_string(i) +
+        R"(, 0, 0], "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cube"}}, {"type": "BoxCollider"}]})";
+  text += "]}";
+  TimeLoadingFromText(state, text, "bench/Level.json");
+}
 BENCHMARK(BM_LoadGeneratedLevel)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // `n` bare root objects: the load grows in step with the count (was with its square).
 void BM_LoadManyRoots(benchmark::State& state) {
-  Log::SetEcho(false);
-  content::Registry registry;
-  content::RegisterEngineTypes(registry);
-  registry.Install();
-  World world;
-  SceneLoader loader(world, registry, KX_CONTENT_DIR);
   std::string text = R"({"objects": [)";
   for (int i = 0; i < state.range(0); ++i) text += std::string(i ? "," : "") + R"({"name": "R"})";
   text += "]}";
-  for (auto _ : state) {
-    auto r = loader.Library().LoadAdditiveFromText(text, "bench/Roots.json");
-    state.PauseTiming();
-    for (GameObject* g : r.roots) world.DestroyImmediate(g);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  TimeLoadingFromText(state, text, "bench/Roots.json");
 }
 BENCHMARK(BM_LoadManyRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
