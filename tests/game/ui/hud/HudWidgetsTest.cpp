@@ -61,6 +61,23 @@ class HudWidgets : public HudWorld {
     return w;
   }
   std::string CounterText(PlayerBulletsCount* w) const { return w->bulletsCountText->text; }
+
+  // The hit markers, with a hidden marker to copy, shown by a scene load.
+  PlayerHitMarker* LoadedMarkers() {
+    auto* w = Subscribed(Add<PlayerHitMarker>(canvas, "Markers"));
+    GameObject* marker = Create("Marker", true);
+    marker->SetActive(false);
+    w->hitMarkerPrefab = marker;
+    Events::SceneLoaded.Call();
+    Step();
+    return w;
+  }
+  // A bullet of its own, fired by `gun`.
+  EnemyBullet* ShotFrom(GameObject* gun) {
+    auto* bullet = Create("Bullet")->AddComponent<EnemyBullet>();
+    bullet->SetMasterOfBullet(gun->transform());
+    return bullet;
+  }
 };
 
 TEST_F(HudWidgets, HealthCrosshairAndMarkersShowOnLoadAndResumeAndHideOnPauseAndDeath) {
@@ -204,18 +221,10 @@ class HitMarkerAngles : public HudWidgets, public ::testing::WithParamInterface<
 TEST_P(HitMarkerAngles, EachHitTurnsAMarkerTowardsTheShooter) {
   const MarkerCase& c = GetParam();
   MakePlayer();
-  auto* w = Subscribed(Add<PlayerHitMarker>(canvas, "Markers"));
-  GameObject* marker = Create("Marker", true);
-  marker->SetActive(false);
-  w->hitMarkerPrefab = marker;
-  Events::SceneLoaded.Call();
-  Step();
+  PlayerHitMarker* w = LoadedMarkers();
   GameObject* gun = Create("Soldier Gun");
   gun->transform()->SetPosition(c.shooter);
-  GameObject* bulletObject = Create("Bullet");
-  auto* bullet = bulletObject->AddComponent<EnemyBullet>();
-  bullet->SetMasterOfBullet(gun->transform());
-  player->OnBulletHit(bullet, 1.0f);
+  player->OnBulletHit(ShotFrom(gun), 1.0f);
   ASSERT_EQ(w->transform()->ChildCount(), 1);
   kx::Transform* shown = w->transform()->GetChild(0);
   EXPECT_TRUE(shown->gameObject()->activeSelf());
@@ -236,20 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HudWidgets, MarkersFollowThePlayersTurnAndEachGoesAfterOneSecond) {
   MakePlayer();
   player->transform()->SetEulerAngles({0, 90, 0});  // facing +x
-  auto* w = Subscribed(Add<PlayerHitMarker>(canvas, "Markers"));
-  GameObject* marker = Create("Marker", true);
-  marker->SetActive(false);
-  w->hitMarkerPrefab = marker;
-  Events::SceneLoaded.Call();
-  Step();
+  PlayerHitMarker* w = LoadedMarkers();
   GameObject* gun = Create("Soldier Gun");
   gun->transform()->SetPosition({10, 1, 0});  // ahead of the turned player
   // Each hit comes with a bullet of its own, fired by that gun.
-  auto shot = [&] {
-    auto* bullet = Create("Bullet")->AddComponent<EnemyBullet>();
-    bullet->SetMasterOfBullet(gun->transform());
-    return bullet;
-  };
+  auto shot = [&] { return ShotFrom(gun); };
   player->OnBulletHit(shot(), 1.0f);
   EXPECT_NEAR(std::remainder(w->transform()->GetChild(0)->EulerAngles().z, 360.0f), 0.0f, 0.01f);
   Simulate(0.5f);
