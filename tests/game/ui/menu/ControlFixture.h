@@ -171,4 +171,15 @@ class SceneFixture : public ControlFixture {
   std::unique_ptr<kx::SceneLoader> loader;
 };
 
+// The test content's "Level" loaded and run one frame, with the play events watched.
+class LevelFixture : public SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    ASSERT_TRUE(loader->LoadSceneNow("Level"));
+    Step();
+    WatchPlayEvents();
+  }
+};
+
 }  // namespace Korvex::test

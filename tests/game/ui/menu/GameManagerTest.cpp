@@ -147,14 +147,8 @@ TEST_F(GameManagerTest, TheDesiredFrameRateIsSetOnCreation) {
 
 // Loading through the scene list of the test content.
 
-class GameManagerLoadTest : public SceneFixture {
+class GameManagerLoadTest : public LevelFixture {
  protected:
-  void SetUp() override {
-    SceneFixture::SetUp();
-    ASSERT_TRUE(loader->LoadSceneNow("Level"));
-    Step();
-    WatchPlayEvents();
-  }
   // Frames until the active scene changes (at most `limit`); the game time it took.
   float RunUntilSceneChanges(int limit = 300) {
     std::string before = ActiveScene();

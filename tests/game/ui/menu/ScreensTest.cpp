@@ -11,14 +11,8 @@ namespace {
 
 using Nimbra::Events;
 
-class ScreensTest : public SceneFixture {
+class ScreensTest : public LevelFixture {
  protected:
-  void SetUp() override {
-    SceneFixture::SetUp();
-    ASSERT_TRUE(loader->LoadSceneNow("Level"));
-    Step();
-    WatchPlayEvents();
-  }
   bool Shown(const std::string& screen) const { return FindObject("HUD/" + screen)->activeSelf(); }
 };
 
