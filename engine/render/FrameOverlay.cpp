@@ -1,12 +1,13 @@
 #include "engine/render/FrameOverlay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/platform/Advertisement.h"
 
 namespace kx {
 
-void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& d, float height) {
+void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& d, float screenWidth, float height) {
   char lines[5][96];
   double fps = d.frameSeconds > 0.0 ? 1.0 / d.frameSeconds : 0.0;
   std::snprintf(lines[0], sizeof(lines[0]), "frame %.1f ms  %.0f fps  (target %d)", d.frameSeconds * 1e3, fps,
@@ -21,12 +22,13 @@ void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& d, float heigh
                 d.dynamicScale ? " (dynamic)" : "");
   const float lineHeight = 18.0f, width = 400.0f, pad = 8.0f;
   float top = height - pad, bottom = top - 5.0f * lineHeight - 2.0f * pad;
+  float left = std::max(pad, screenWidth - pad - width);
   const Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  const Vec2 panel[4] = {{pad, bottom}, {pad, top}, {pad + width, top}, {pad + width, bottom}};
+  const Vec2 panel[4] = {{left, bottom}, {left, top}, {left + width, top}, {left + width, bottom}};
   list.AddQuad(panel, uv, Color(0.0f, 0.0f, 0.0f, 0.6f));
   for (int i = 0; i < 5; ++i) {
     float y = top - pad - lineHeight * (static_cast<float>(i) + 0.5f);
-    Advertisement::DrawBuiltinText(list, lines[i], {pad + width * 0.5f, y}, 12.0f,
+    Advertisement::DrawBuiltinText(list, lines[i], {left + width * 0.5f, y}, 12.0f,
                                    i == 0 ? Color(1.0f, 0.9f, 0.4f, 1.0f) : Color::White());
   }
 }
