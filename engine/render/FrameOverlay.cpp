@@ -21,8 +21,11 @@ void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& d, float scree
   std::snprintf(lines[4], sizeof(lines[4]), "render scale %.0f%%%s", d.renderScale * 100.0f,
                 d.dynamicScale ? " (dynamic)" : "");
   const float lineHeight = 18.0f, width = 400.0f, pad = 8.0f;
-  float top = height - pad, bottom = top - 5.0f * lineHeight - 2.0f * pad;
-  float left = std::max(pad, screenWidth - pad - width);
+  constexpr float kTopBand = 190.0f;  // the HUD's top row: radar, scores, hints, pause
+  float panelHeight = 5.0f * lineHeight + 2.0f * pad;
+  float top = height >= 2.0f * (kTopBand + panelHeight + pad) ? height - kTopBand : height - pad;
+  float bottom = top - panelHeight;
+  float left = std::max(0.0f, (screenWidth - width) * 0.5f);
   const Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
   const Vec2 panel[4] = {{left, bottom}, {left, top}, {left + width, top}, {left + width, bottom}};
   list.AddQuad(panel, uv, Color(0.0f, 0.0f, 0.0f, 0.6f));

@@ -21,20 +21,18 @@ Box Drawn(const UIDrawList& list) {
   return b;
 }
 
-TEST(FrameOverlayTest, ThePanelAndItsTextSitAtTheTopRightClearOfTheTopLeftCorner) {
+TEST(FrameOverlayTest, ThePanelAndItsTextSitCentredBetweenTheTopBandAndTheCrosshair) {
   FrameOverlayData d;
   d.frameSeconds = 1.0 / 30.0;
   d.targetFps = 60;
-  for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {1920.0f, 1080.0f}, {800.0f, 600.0f}}) {
+  for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {1920.0f, 1080.0f}, {1024.0f, 768.0f}}) {
     UIDrawList list;
     AppendFrameOverlay(list, d, w, h);
     ASSERT_FALSE(list.vertices.empty());
     Box b = Drawn(list);
-    EXPECT_LE(b.x1, w) << w;
-    EXPECT_GT(b.x1, w - 20.0f) << "against the right edge, " << w;
-    EXPECT_LE(b.y1, h) << h;
-    EXPECT_GT(b.y1, h - 20.0f) << "against the top edge, " << h;
-    EXPECT_GT(b.x0, 300.0f) << "the top-left corner (the levels' radar) stays clear, " << w;
+    EXPECT_NEAR(b.x0 + b.x1, w, 2.0f) << "centred, " << w;
+    EXPECT_LE(b.y1, h - 180.0f) << "the top band (radar, scores, pause) stays clear, " << h;
+    EXPECT_GT(b.y0, h * 0.5f + 20.0f) << "and so does the crosshair, " << h;
   }
 }
 
