@@ -221,15 +221,7 @@ void World::DestroyNow(Component* c) {
   if (c->destroyed_) return;
   GameObject* go = c->gameObject_;
   if (go->activeInHierarchy()) Deactivate(c);
-  StopRoutinesOf(c);
-  if (c->awoken_) c->OnDestroy();
-  c->destroyed_ = true;
-  for (Subsystem* s : subsystems_) s->OnComponentDestroyed(c);
-  ForgetTyped(c);
-  if (c->behaviourSlot_ != static_cast<size_t>(-1)) behaviours_[c->behaviourSlot_] = nullptr;
-  if (c->startQueued_)
-    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
-  if (c->held_) std::replace(awakeHeld_.begin(), awakeHeld_.end(), c, static_cast<Component*>(nullptr));
+  Retire(c);
   auto& comps = go->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
@@ -238,6 +230,18 @@ void World::DestroyNow(Component* c) {
       break;  // `owned` frees it here
     }
   needsCompact_ = true;
+}
+
+void World::Retire(Component* c) {
+  StopRoutinesOf(c);
+  if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+  c->destroyed_ = true;
+  for (Subsystem* s : subsystems_) s->OnComponentDestroyed(c);
+  ForgetTyped(c);
+  if (c->behaviourSlot_ != static_cast<size_t>(-1)) behaviours_[c->behaviourSlot_] = nullptr;
+  if (c->startQueued_)
+    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+  if (c->held_) std::replace(awakeHeld_.begin(), awakeHeld_.end(), c, static_cast<Component*>(nullptr));
 }
 
 void World::DestroyNow(GameObject* go) {
@@ -250,18 +254,7 @@ void World::DestroyNow(GameObject* go) {
   go->destroyed_ = true;
   std::vector<Transform*> children = go->transform_->Children();
   for (Transform* ch : children) DestroyNow(ch->gameObject());
-  for (size_t i = go->components_.size(); i-- > 1;) {
-    Component* c = go->components_[i].get();
-    StopRoutinesOf(c);
-    if (c->awoken_ && !c->destroyed_) c->OnDestroy();
-    c->destroyed_ = true;
-    for (Subsystem* s : subsystems_) s->OnComponentDestroyed(c);
-    ForgetTyped(c);
-    if (c->behaviourSlot_ != static_cast<size_t>(-1)) behaviours_[c->behaviourSlot_] = nullptr;
-    if (c->startQueued_)
-      std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
-    if (c->held_) std::replace(awakeHeld_.begin(), awakeHeld_.end(), c, static_cast<Component*>(nullptr));
-  }
+  for (size_t i = go->components_.size(); i-- > 1;) Retire(go->components_[i].get());
   go->transform_->destroyed_ = true;
   ForgetTyped(go->transform_);
   if (Transform* p = go->transform_->Parent()) {

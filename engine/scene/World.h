@@ -211,6 +211,9 @@ class World {
   void SweepRoutines();
   void DestroyNow(GameObject* go);
   void DestroyNow(Component* c);
+  // Stops a deactivated component's routines, tells it and the subsystems that it goes, and takes it
+  // off every list the world keeps; its object frees it.
+  void Retire(Component* c);
   void ProcessDestroys();
   void Compact();
   void Propagate(GameObject* go, bool wasActive);
