@@ -127,6 +127,11 @@ const UIDrawList& UISystem::BuildDrawList() {
   DrawLabels();
   DrawWorldCanvases();
   CollectNodes();
+  PopulateNodes();
+  return drawList_;
+}
+
+void UISystem::PopulateNodes() {
   DrawContext ctx;
   ctx.list = &drawList_;
   ctx.ui = this;
@@ -134,7 +139,6 @@ const UIDrawList& UISystem::BuildDrawList() {
     ctx.layout = &n.layout;
     n.graphic->Populate(ctx);
   }
-  return drawList_;
 }
 
 void UISystem::DrawLabels() {
@@ -190,13 +194,7 @@ void UISystem::DrawWorldCanvases() {
     for (Transform* ch : t->Children()) Visit(ch, root, c->sortingOrder);
     size_t v0 = drawList_.vertices.size(), i0 = drawList_.indices.size(), c0 = drawList_.commands.size();
     uint32_t lastCount = c0 > 0 ? drawList_.commands.back().indexCount : 0;
-    DrawContext ctx;
-    ctx.list = &drawList_;
-    ctx.ui = this;
-    for (const Node& n : nodes_) {
-      ctx.layout = &n.layout;
-      n.graphic->Populate(ctx);
-    }
+    PopulateNodes();
     bool visible = true;
     for (size_t i = v0; i < drawList_.vertices.size() && visible; ++i) {
       UIVertex& v = drawList_.vertices[i];

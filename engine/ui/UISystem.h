@@ -84,6 +84,8 @@ class UISystem : public Subsystem {
   void Visit(Transform* t, const ElementLayout& parentLayout, int sortingOrder);
   void DrawLabels();
   void DrawWorldCanvases();
+  // Lets every collected graphic add its quads to the draw list, in order.
+  void PopulateNodes();
 
   World* world_ = nullptr;
   Vec2 screen_{1280.0f, 720.0f};
