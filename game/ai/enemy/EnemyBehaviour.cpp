@@ -207,6 +207,4 @@ void EnemyBehaviour::OnValidate() {
   }
 }
 
-bool EnemyBehaviourDebugFriend::IsAttacking() const { return enemy->states_.Attacking(); }
-
 }  // namespace Korvex

@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "game/actors/Notices.h"
 #include "game/actors/Perception.h"
+#include "game/actors/SightView.h"
 #include "game/actors/StateMachine.h"
 #include "game/ai/enemy/EnemySettings.h"
 #include "game/core/Base.h"
@@ -122,7 +123,7 @@ class EnemyBehaviour : public Nimbra::Core::Base, public ActorStateAccessors<Ene
   void OnPlayerDied();
 
  private:
-  friend class EnemyBehaviourDebugFriend;
+  friend class ActorSightView<EnemyBehaviour>;
   friend class ActorStateAccessors<EnemyBehaviour>;
   bool Perceived();
 
@@ -139,19 +140,7 @@ class EnemyBehaviour : public Nimbra::Core::Base, public ActorStateAccessors<Ene
   bool subscribed_ = false;
 };
 
-// A read-only view of one soldier's sight for debug drawing.
-class EnemyBehaviourDebugFriend {
- public:
-  explicit EnemyBehaviourDebugFriend(const EnemyBehaviour* e) : enemy(e) {}
-  kx::Vec3 GetVisionPos() const { return enemy->senses_.eyePos; }
-  kx::Vec3 GetPlayerVisionPos() const { return enemy->senses_.aimPos; }
-  const kx::RaycastHit& GetHitPos() const { return enemy->senses_.hit; }
-  bool IsAttacking() const;
-  bool IsPlayerRaycastCached(int frame) const { return enemy->senses_.line.Fresh(frame); }
-  bool IsFovCached(int frame) const { return enemy->senses_.cone.Fresh(frame); }
-
- private:
-  const EnemyBehaviour* enemy;
-};
+// The view of one soldier's sight for debug drawing.
+using EnemyBehaviourDebugFriend = ActorSightView<EnemyBehaviour>;
 
 }  // namespace Korvex

@@ -155,6 +155,4 @@ void ZombieBehaviour::OnValidate() {
   dieTime = std::max(dieTime, 0.0f);
 }
 
-bool ZombieBehaviourDebugFriend::IsAttacking() const { return zombie->states_.Attacking(); }
-
 }  // namespace Korvex

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "game/actors/Notices.h"
 #include "game/actors/Perception.h"
+#include "game/actors/SightView.h"
 #include "game/actors/StateMachine.h"
 #include "game/core/Base.h"
 
@@ -136,7 +137,7 @@ class ZombieBehaviour : public Nimbra::Core::Base, public ActorStateAccessors<Zo
   void OnPlayerDied();
 
  private:
-  friend class ZombieBehaviourDebugFriend;
+  friend class ActorSightView<ZombieBehaviour>;
   friend class ActorStateAccessors<ZombieBehaviour>;
   bool Perceived();
 
@@ -154,19 +155,7 @@ class ZombieBehaviour : public Nimbra::Core::Base, public ActorStateAccessors<Zo
   bool subscribed_ = false;
 };
 
-// A read-only view of one zombie's sight for debug drawing.
-class ZombieBehaviourDebugFriend {
- public:
-  explicit ZombieBehaviourDebugFriend(const ZombieBehaviour* z) : zombie(z) {}
-  kx::Vec3 GetVisionPos() const { return zombie->senses_.eyePos; }
-  kx::Vec3 GetPlayerVisionPos() const { return zombie->senses_.aimPos; }
-  const kx::RaycastHit& GetHitPos() const { return zombie->senses_.hit; }
-  bool IsAttacking() const;
-  bool IsPlayerRaycastCached(int frame) const { return zombie->senses_.line.Fresh(frame); }
-  bool IsFovCached(int frame) const { return zombie->senses_.cone.Fresh(frame); }
-
- private:
-  const ZombieBehaviour* zombie;
-};
+// The view of one zombie's sight for debug drawing.
+using ZombieBehaviourDebugFriend = ActorSightView<ZombieBehaviour>;
 
 }  // namespace Korvex

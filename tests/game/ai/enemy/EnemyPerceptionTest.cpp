@@ -100,12 +100,14 @@ TEST_F(TownWithSoldiers, AnAttackingSoldierDoesNotChaseAPlayerBetweenTheRadii) {
   PlacePlayer(kPost + Vec3(0, 0, -20));
   Step(2);
   ASSERT_EQ(e->CurrentStateName(), "AttackState");
+  EXPECT_TRUE(EnemyBehaviourDebugFriend(e).IsAttacking());
   PlacePlayer(kPost + Vec3(0, 0, -37));
   Step(10);
   EXPECT_EQ(e->CurrentStateName(), "AttackState");
   PlacePlayer(kPost + Vec3(0, 0, -42));
   Step();
   EXPECT_EQ(e->CurrentStateName(), "ChaseState");
+  EXPECT_FALSE(EnemyBehaviourDebugFriend(e).IsAttacking());
 }
 
 TEST_F(TownWithSoldiers, TheSightLineAndTheConeAreWorkedOutOncePerFrame) {
