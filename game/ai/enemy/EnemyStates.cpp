@@ -26,18 +26,9 @@ void MovingSetUp(EnemyBehaviour* host) {
   }
 }
 
-void FaceThePath(EnemyBehaviour* host) {
-  AgentMoves::FaceThePath(host->Agent(), host->transform(), kx::Time::DeltaTime());
-}
-
-void SetAgentDestination(EnemyBehaviour* host, kx::Vec3 target) {
-  AgentMoves::SetDestination(host->Agent(), target);
-}
-
-kx::Vec3 PlayerPosition(EnemyBehaviour* host) {
-  PlayerBehaviour* p = host->Player();
-  return p ? p->transform()->Position() : host->GetPosition();
-}
+using HostMoves::FaceThePath;
+using HostMoves::PlayerPosition;
+using HostMoves::SetAgentDestination;
 
 }  // namespace
 
@@ -47,15 +38,6 @@ void IdleState::OnEnter() {
   host->StopNavMeshAgent();
   host->SetForwardAnimatorParameter(0.0f);
   host->SetStrafeAnimatorParameter(0.0f);
-}
-
-void IdleState::OnUpdate() {
-  if (host->CanChangeStateToSearch())
-    host->ChangeState(host->Search());
-  else if (host->CanChangeStateToChase())
-    host->ChangeState(host->Chase());
-  else if (host->CanChangeStateToAttack())
-    host->ChangeState(host->Attack());
 }
 
 // Patrol
@@ -126,42 +108,7 @@ void SearchState::OnEnter() {
   host->ResumeNavMeshAgent();
   host->SetForwardAnimatorParameter(1.0f);
   host->SetStrafeAnimatorParameter(0.0f);
-  RecalculateDestination();
-  expiredTimeToAttackState = timeToStop;
-}
-
-void SearchState::RecalculateDestination() {
-  playerPosition = PlayerPosition(host);
-  SetAgentDestination(host, playerPosition);
-}
-
-bool SearchState::CanChangeStateToIdle() {
-  return kx::Vec3::Distance(playerPosition, host->GetPosition()) <= stopDistance &&
-         (!host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() >= host->MaxPlayerDetectionRadius);
-}
-
-bool SearchState::CanChangeStateToAttack() {
-  if (host->CanChangeStateToAttack())
-    expiredTimeToAttackState -= kx::Time::DeltaTime();
-  else
-    expiredTimeToAttackState = timeToStop;
-  return expiredTimeToAttackState < 0.0f;
-}
-
-bool SearchState::IsNeedRecalculation() {
-  return host->IsPlayerNoiseDetected() && !host->IsPlayerNoticedByRaycast();
-}
-
-void SearchState::OnUpdate() {
-  FaceThePath(host);
-  if (CanChangeStateToIdle())
-    host->ChangeState(host->Idle());
-  else if (CanChangeStateToAttack())
-    host->ChangeState(host->Attack());
-  else if (host->CanChangeStateToChase())
-    host->ChangeState(host->Chase());
-  else if (IsNeedRecalculation())
-    RecalculateDestination();
+  SetOut();
 }
 
 // Chase
@@ -172,22 +119,6 @@ void ChaseState::OnEnter() {
   host->SetStrafeAnimatorParameter(0.0f);
   host->ResumeNavMeshAgent();
   UpdateDestination();
-}
-
-void ChaseState::UpdateDestination() { SetAgentDestination(host, PlayerPosition(host)); }
-
-bool ChaseState::IsPlayerLost() {
-  return !host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() > host->MaxPlayerDetectionRadius;
-}
-
-void ChaseState::OnUpdate() {
-  FaceThePath(host);
-  if (host->CanChangeStateToAttack())
-    host->ChangeState(host->Attack());
-  else if (IsPlayerLost())
-    host->ChangeState(host->Search());
-  else if (kx::Time::FrameCount() % 4 == 0)
-    UpdateDestination();
 }
 
 // Attack

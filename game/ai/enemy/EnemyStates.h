@@ -3,16 +3,15 @@
 #include <string_view>
 
 #include "engine/math/Math.h"
+#include "game/actors/CommonStates.h"
 #include "game/ai/enemy/EnemyBehaviour.h"
 
 namespace Korvex {
 
-class IdleState : public EnemyBehaviourState {
+class IdleState : public ActorIdleState<EnemyBehaviour> {
  public:
-  using EnemyBehaviourState::EnemyBehaviourState;
-  std::string_view Name() const override { return "IdleState"; }
+  using ActorIdleState::ActorIdleState;
   void OnEnter() override;
-  void OnUpdate() override;
 };
 
 class PatrolState : public EnemyBehaviourState {
@@ -34,32 +33,16 @@ class PatrolState : public EnemyBehaviourState {
   bool IsNearDestination() const;
 };
 
-class SearchState : public EnemyBehaviourState {
+class SearchState : public ActorSearchState<EnemyBehaviour, &EnemyBehaviour::MaxPlayerDetectionRadius> {
  public:
-  static constexpr float stopDistance = 0.5f;
-  static constexpr float timeToStop = 0.3f;
-  using EnemyBehaviourState::EnemyBehaviourState;
-  std::string_view Name() const override { return "SearchState"; }
-
-  kx::Vec3 playerPosition;
-  float expiredTimeToAttackState = timeToStop;
-
+  using ActorSearchState::ActorSearchState;
   void OnEnter() override;
-  void OnUpdate() override;
-  void RecalculateDestination();
-  bool CanChangeStateToIdle();
-  bool CanChangeStateToAttack();
-  bool IsNeedRecalculation();
 };
 
-class ChaseState : public EnemyBehaviourState {
+class ChaseState : public ActorChaseState<EnemyBehaviour, &EnemyBehaviour::MaxPlayerDetectionRadius> {
  public:
-  using EnemyBehaviourState::EnemyBehaviourState;
-  std::string_view Name() const override { return "ChaseState"; }
+  using ActorChaseState::ActorChaseState;
   void OnEnter() override;
-  void OnUpdate() override;
-  void UpdateDestination();
-  bool IsPlayerLost();
 };
 
 class AttackState : public EnemyBehaviourState {

@@ -25,16 +25,8 @@ void SetSpeed(Zombie* host, float speed) {
   if (kx::NavMeshAgent* n = host->Agent()) n->speed = speed;
 }
 
-void FaceThePath(Zombie* host) {
-  AgentMoves::FaceThePath(host->Agent(), host->transform(), kx::Time::DeltaTime());
-}
-
-void SetAgentDestination(Zombie* host, kx::Vec3 target) { AgentMoves::SetDestination(host->Agent(), target); }
-
-kx::Vec3 PlayerPosition(Zombie* host) {
-  PlayerBehaviour* p = host->Player();
-  return p ? p->transform()->Position() : host->GetPosition();
-}
+using HostMoves::FaceThePath;
+using HostMoves::SetAgentDestination;
 
 }  // namespace
 
@@ -44,15 +36,6 @@ void Zombie::IdleState::OnEnter() {
   host->StopNavMeshAgent();
   host->SetAnimatorBool(RunHash, false);
   host->SetAnimatorBool(WalkHash, false);
-}
-
-void Zombie::IdleState::OnUpdate() {
-  if (host->CanChangeStateToSearch())
-    host->ChangeState(host->Search());
-  else if (host->CanChangeStateToChase())
-    host->ChangeState(host->Chase());
-  else if (host->CanChangeStateToAttack())
-    host->ChangeState(host->Attack());
 }
 
 // Patrol
@@ -124,42 +107,7 @@ void Zombie::SearchState::OnEnter() {
   SetSpeed(host, MaxRunSpeed);
   host->ResumeNavMeshAgent();
   host->SetAnimatorBool(RunHash, true);
-  RecalculateDestination();
-  expiredTimeToAttackState = timeToStop;
-}
-
-void Zombie::SearchState::RecalculateDestination() {
-  playerPosition = PlayerPosition(host);
-  SetAgentDestination(host, playerPosition);
-}
-
-bool Zombie::SearchState::CanChangeStateToIdle() {
-  return kx::Vec3::Distance(playerPosition, host->GetPosition()) <= stopDistance &&
-         (!host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() >= host->playerDetectionRadius);
-}
-
-bool Zombie::SearchState::CanChangeStateToAttack() {
-  if (host->CanChangeStateToAttack())
-    expiredTimeToAttackState -= kx::Time::DeltaTime();
-  else
-    expiredTimeToAttackState = timeToStop;
-  return expiredTimeToAttackState < 0.0f;
-}
-
-bool Zombie::SearchState::IsNeedRecalculation() {
-  return host->IsPlayerNoiseDetected() && !host->IsPlayerNoticedByRaycast();
-}
-
-void Zombie::SearchState::OnUpdate() {
-  FaceThePath(host);
-  if (CanChangeStateToIdle())
-    host->ChangeState(host->Idle());
-  else if (CanChangeStateToAttack())
-    host->ChangeState(host->Attack());
-  else if (host->CanChangeStateToChase())
-    host->ChangeState(host->Chase());
-  else if (IsNeedRecalculation())
-    RecalculateDestination();
+  SetOut();
 }
 
 void Zombie::SearchState::OnExit() { host->SetAnimatorBool(RunHash, false); }
@@ -171,22 +119,6 @@ void Zombie::ChaseState::OnEnter() {
   host->SetAnimatorBool(RunHash, true);
   host->ResumeNavMeshAgent();
   UpdateDestination();
-}
-
-void Zombie::ChaseState::UpdateDestination() { SetAgentDestination(host, PlayerPosition(host)); }
-
-bool Zombie::ChaseState::IsPlayerLost() {
-  return !host->IsPlayerNoticedByRaycast() || host->GetDistanceToPlayer() > host->playerDetectionRadius;
-}
-
-void Zombie::ChaseState::OnUpdate() {
-  FaceThePath(host);
-  if (host->CanChangeStateToAttack())
-    host->ChangeState(host->Attack());
-  else if (IsPlayerLost())
-    host->ChangeState(host->Search());
-  else if (kx::Time::FrameCount() % 4 == 0)
-    UpdateDestination();
 }
 
 void Zombie::ChaseState::OnExit() { host->SetAnimatorBool(RunHash, false); }

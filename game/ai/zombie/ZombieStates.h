@@ -3,16 +3,15 @@
 #include <string_view>
 
 #include "engine/math/Math.h"
+#include "game/actors/CommonStates.h"
 #include "game/ai/zombie/ZombieBehaviour.h"
 
 namespace Korvex {
 
-class ZombieBehaviour::IdleState : public ZombieBehaviourState {
+class ZombieBehaviour::IdleState : public ActorIdleState<ZombieBehaviour> {
  public:
-  using ZombieBehaviourState::ZombieBehaviourState;
-  std::string_view Name() const override { return "IdleState"; }
+  using ActorIdleState::ActorIdleState;
   void OnEnter() override;
-  void OnUpdate() override;
 };
 
 class ZombieBehaviour::PatrolState : public ZombieBehaviourState {
@@ -34,34 +33,20 @@ class ZombieBehaviour::PatrolState : public ZombieBehaviourState {
   bool IsNearDestination() const;
 };
 
-class ZombieBehaviour::SearchState : public ZombieBehaviourState {
+class ZombieBehaviour::SearchState
+    : public ActorSearchState<ZombieBehaviour, &ZombieBehaviour::playerDetectionRadius> {
  public:
-  static constexpr float stopDistance = 0.5f;
-  static constexpr float timeToStop = 0.3f;
-  using ZombieBehaviourState::ZombieBehaviourState;
-  std::string_view Name() const override { return "SearchState"; }
-
-  kx::Vec3 playerPosition;
-  float expiredTimeToAttackState = timeToStop;
-
+  using ActorSearchState::ActorSearchState;
   void OnEnter() override;
   void OnExit() override;
-  void OnUpdate() override;
-  void RecalculateDestination();
-  bool CanChangeStateToIdle();
-  bool CanChangeStateToAttack();
-  bool IsNeedRecalculation();
 };
 
-class ZombieBehaviour::ChaseState : public ZombieBehaviourState {
+class ZombieBehaviour::ChaseState
+    : public ActorChaseState<ZombieBehaviour, &ZombieBehaviour::playerDetectionRadius> {
  public:
-  using ZombieBehaviourState::ZombieBehaviourState;
-  std::string_view Name() const override { return "ChaseState"; }
+  using ActorChaseState::ActorChaseState;
   void OnEnter() override;
   void OnExit() override;
-  void OnUpdate() override;
-  void UpdateDestination();
-  bool IsPlayerLost();
 };
 
 class ZombieBehaviour::AttackState : public ZombieBehaviourState {
