@@ -10,6 +10,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/ui/CanvasElement.h"
 #include "tests/game/player/PlayerFixture.h"
+#include "tests/support/TweenedUi.h"
 
 namespace Korvex::test {
 
@@ -17,21 +18,13 @@ class HudWorld : public PlayerWorld {
  protected:
   void SetUp() override {
     PlayerWorld::SetUp();
-    kx::TweenEngine::Global().KillAll(false);
-    kx::TweenEngine::Global().PlayAll();
-    world->AddSubsystem(&kx::TweenEngine::Global());
-    ui.Attach(*world);
-    events.Attach(*world, ui);
+    kx::test::AttachTweensAndUi(*world, ui, events);
     canvas = Create("Canvas", true);
     canvas->SetLayer(kx::Layers::UI);
     canvas->AddComponent<kx::Canvas>();
   }
   void TearDown() override {
-    world->DestroyAllObjects();
-    events.Detach();
-    ui.Detach();
-    kx::TweenEngine::Global().KillAll(false);
-    world->RemoveSubsystem(&kx::TweenEngine::Global());
+    kx::test::DetachTweensAndUi(*world, ui, events);
     PlayerWorld::TearDown();
   }
 

@@ -17,6 +17,7 @@
 #include "game/ui/menu/GameManager.h"
 #include "game/ui/menu/Registration.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/TweenedUi.h"
 
 namespace Korvex::test {
 
@@ -67,18 +68,10 @@ class ControlFixture : public kx::test::TestWorld {
     GameManager::ResetForTests();
     InputController::Reset();
     kx::Application::targetFrameRate = -1;
-    kx::TweenEngine::Global().KillAll(false);
-    kx::TweenEngine::Global().PlayAll();
-    world->AddSubsystem(&kx::TweenEngine::Global());
-    ui.Attach(*world);
-    events.Attach(*world, ui);
+    kx::test::AttachTweensAndUi(*world, ui, events);
   }
   void TearDown() override {
-    world->DestroyAllObjects();
-    events.Detach();
-    ui.Detach();
-    kx::TweenEngine::Global().KillAll(false);
-    world->RemoveSubsystem(&kx::TweenEngine::Global());
+    kx::test::DetachTweensAndUi(*world, ui, events);
     Nimbra::Events::ResetAllForTests();
     TestWorld::TearDown();
   }
