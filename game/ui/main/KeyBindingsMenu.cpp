@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/input/KeyBindings.h"
+#include "game/player/PlayerBehaviour.h"
 
 namespace Korvex::UI {
 
@@ -106,8 +107,10 @@ void ControlsText::Start() {
   for (const KeyBindings::Action& a : KeyBindings::Actions()) {
     if (a.id.substr(0, 4) == "Slot" && a.id != "Slot1") continue;
     if (a.id == "Slot1") {
+      // The keys past the player's last slot choose nothing, so the range ends at that slot.
+      const std::string last = "Slot" + std::to_string(PlayerBehaviour::MaxWeaponCount);
       s += "Gun slots: " + KeyBindings::DisplayName(KeyBindings::Get("Slot1")) + " to " +
-           KeyBindings::DisplayName(KeyBindings::Get("Slot9")) + "\n";
+           KeyBindings::DisplayName(KeyBindings::Get(last)) + "\n";
       continue;
     }
     s += std::string(a.label) + ": " + KeyBindings::DisplayName(KeyBindings::Get(a.id)) + "\n";

@@ -2,6 +2,7 @@
 // game-over screen, and each scores the way it is laid out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -253,6 +254,35 @@ TEST_F(ScoreLevelsTest, PausingStopsTimeAndTheGameAndResumingGoesOn) {
   Click("Score Hud/Pause Canvas/Menu");
   EXPECT_TRUE(RunUntilScene("Menu", 5));
   EXPECT_EQ(kx::Time::TimeScale(), 1.0f);
+}
+
+// The relative luminance of a colour laid over white at its own opacity: the brightest backdrop a
+// touch button of the score levels sits on (the white city, the desert sand at noon).
+float TouchPlateLuminanceOverWhite(kx::Color c) {
+  auto channel = [&](float v) {
+    float over = v * c.a + (1.0f - c.a);
+    return over <= 0.04045f ? over / 12.92f : std::pow((over + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+}
+
+TEST_F(ScoreLevelsTest, TheTouchButtonLabelsStandOutAgainstAWhiteBackdrop) {
+  Start("WHITE");
+  kx::GameObject* panel = Object("Score Hud/Play Canvas/Mobile Input");
+  ASSERT_NE(panel, nullptr);
+  int labelled = 0;
+  for (kx::Transform* button : panel->transform()->Children()) {
+    kx::Transform* label = button->Find("Label");
+    kx::Image* plate = button->gameObject()->GetComponent<kx::Image>();
+    kx::Text* text = label ? label->gameObject()->GetComponent<kx::Text>() : nullptr;
+    if (!plate || !text) continue;
+    ++labelled;
+    float a = TouchPlateLuminanceOverWhite(plate->color);
+    float b = TouchPlateLuminanceOverWhite({text->color.r, text->color.g, text->color.b, 1.0f});
+    float ratio = (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+    EXPECT_GE(ratio, 3.0f) << button->gameObject()->Name() << ": \"" << text->text << "\" on its plate";
+  }
+  EXPECT_EQ(labelled, 2) << "the jump and fire buttons";
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(KeyBindingsTest, TheInstructionsListTheKeysAsTheyAreBoundNow) {
   EXPECT_NE(text.find("Jump: J\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Jump: Space"), std::string::npos) << text;
   EXPECT_NE(text.find("Brake (driving): Space\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Gun slots: 1 to 9\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Gun slots: 1 to 8\n"), std::string::npos) << text;
 }
 
 TEST(KeyHintText, HintsNameTheKeysAsBoundInShortAndLeaveOtherBracesAlone) {
