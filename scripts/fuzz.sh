@@ -28,7 +28,7 @@ done
 dir=build-fuzz
 jobs=${KX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # With the compiler cache, sources compile through it; without (a fresh machine), the standard and
-# JSON headers are precompiled once instead (the cache does not keep sources that use them).
+# JSON headers are precompiled once instead (by default the cache passes over sources that use them).
 build_opts=(-DKX_PCH=ON)
 command -v ccache >/dev/null && build_opts=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DKX_PCH=OFF)
 mkdir -p "$dir"
