@@ -1,6 +1,7 @@
 // Query and step costs at level scale.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -87,6 +88,78 @@ void BM_OverlapSphere1000Boxes(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OverlapSphere1000Boxes);
+
+// A terrain of 33 x 33 samples over 160 x 160 m, a hill in one half and flat ground in the other,
+// with the spots where the ground checks and camera probes run: on the surface, spread over both.
+struct Hillside {
+  PhysicsWorld physics;
+  World world;
+  std::vector<Vec3> ground;
+  Hillside() {
+    Log::SetEcho(false);
+    physics.Attach(world);
+    GameObject* go = world.CreateGameObject("terrain");
+    go->transform()->SetPosition({-80, 0, -80});
+    Terrain* t = go->AddComponent<Terrain>();
+    t->SetHeightmapResolution(33);
+    t->SetSize({160, 12, 160});
+    std::vector<float> h(33 * 33, 0.0f);
+    for (int z = 0; z < 33; ++z)
+      for (int x = 17; x < 33; ++x) {
+        float dx = static_cast<float>(x - 25) / 6.0f, dz = static_cast<float>(z - 16) / 9.0f;
+        h[static_cast<size_t>(z * 33 + x)] = 0.8f * std::exp(-(dx * dx + dz * dz));
+      }
+    t->SetHeights(h);
+    go->AddComponent<TerrainCollider>();
+    world.Step(kStep);
+    uint32_t seed = 99;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    while (ground.size() < 256) {
+      Vec3 at{next() * 150 - 75, 30, next() * 150 - 75};
+      if (auto hit = physics.Raycast(at, Vec3::Down(), 60.0f)) ground.push_back(hit->point);
+    }
+  }
+};
+
+Hillside& SharedHillside() {
+  static Hillside hillside;
+  return hillside;
+}
+
+// The player's ground check: a 0.3 m sphere from 1 m above the feet, 1.1 m down.
+void BM_GroundCheckOnTerrain(benchmark::State& state) {
+  Hillside& l = SharedHillside();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    auto hit = l.physics.SphereCast(l.ground[i] + Vec3(0, 1, 0), 0.3f, Vec3::Down(), 1.1f);
+    hits += hit.has_value();
+    benchmark::DoNotOptimize(hit);
+    i = (i + 1) & 255;
+  }
+  state.counters["hit rate"] =
+      benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GroundCheckOnTerrain);
+
+// A camera's wall probe: a 0.2 m sphere 4 m back and a little down, from head height.
+void BM_CameraProbeOverTerrain(benchmark::State& state) {
+  Hillside& l = SharedHillside();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    float angle = static_cast<float>(i) * 0.7f;
+    Vec3 back(std::sin(angle), -0.3f, std::cos(angle));
+    auto hit = l.physics.SphereCast(l.ground[i] + Vec3(0, 1.7f, 0), 0.2f, back, 4.0f);
+    hits += hit.has_value();
+    benchmark::DoNotOptimize(hit);
+    i = (i + 1) & 255;
+  }
+  state.counters["hit rate"] =
+      benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CameraProbeOverTerrain);
 
 // One frame's physics: 50 capsule movers walking and falling, 50 boxes tumbling on a floor.
 void BM_Step50Movers50Bodies(benchmark::State& state) {

@@ -66,8 +66,9 @@ inline void PlaceZombies(Korvex::Runtime& rt, int count) {
 }
 
 // The player's bullets kept in flight: fired from around `centre` in every direction at heights
-// from the knee to the eye and a little down, long-lived so that every removal is a hit. Refill()
-// makes new ones up to the count; the same seed gives the same bullets.
+// from the knee to the eye and a little down. Refill() fires new ones up to the count through the
+// bullets' pool, as the game's guns do: a bullet that hit, or lived out its template's life, goes
+// back to the pool and comes out again. The same seed gives the same bullets.
 struct BulletStream {
   GameObject* prefab = nullptr;
   Vec3 centre;
@@ -80,17 +81,15 @@ struct BulletStream {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
   }
-  size_t Alive() const {
-    return static_cast<size_t>(std::count_if(live.begin(), live.end(), [](const auto& h) { return !!h; }));
-  }
+  static bool Flying(const Handle<GameObject>& h) { return h && h->activeSelf(); }
+  size_t Alive() const { return static_cast<size_t>(std::count_if(live.begin(), live.end(), Flying)); }
   void Refill() {
-    std::erase_if(live, [](const Handle<GameObject>& h) { return !h; });
+    std::erase_if(live, [](const Handle<GameObject>& h) { return !Flying(h); });
     while (live.size() < count) {
       Vec3 from = centre + Vec3{Next() * 4.0f - 2.0f, 0.4f + Next() * 1.4f, Next() * 4.0f - 2.0f};
       Quat aim = Quat::Euler(Next() * 10.0f - 2.0f, Next() * 360.0f, 0.0f);
-      GameObject* b = Instantiate(prefab, from, aim);
+      GameObject* b = Korvex::AbstractBullet::Spawn(prefab, from, aim);
       if (!b) break;
-      if (auto* bullet = b->GetComponent<Korvex::PlayerBullet>()) bullet->lifeTime = 30.0f;
       live.emplace_back(b);
       ++made;
     }

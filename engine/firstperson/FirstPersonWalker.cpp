@@ -80,7 +80,7 @@ void FirstPersonWalker::Update() {
   if (Transform* cam = cameraTransform.Get()) cam->SetLocalRotation(Quat::Euler(pitch_, 0.0f, 0.0f));
 
   move_ = MoveInput();
-  running_ = desktopInput && Input::GetKey(KeyCode::LeftShift);
+  running_ = desktopInput && Input::GetButton("Run");
   if (jumpInput || (desktopInput && Input::GetButtonDown("Jump"))) jumpQueued_ = true;
 }
 

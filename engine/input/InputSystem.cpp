@@ -335,6 +335,7 @@ InputSystem::AxisId InputSystem::FindAxis(std::string_view name) const {
 InputSystem::ButtonId InputSystem::FindButton(std::string_view name) const {
   if (name == "Fire1" || name == "Fire") return ButtonId::Fire1;
   if (name == "Jump") return ButtonId::Jump;
+  if (name == "Run") return ButtonId::Run;
   ReportUnknown("button", name);
   return ButtonId::Unknown;
 }
@@ -378,10 +379,12 @@ float InputSystem::GetAxisRaw(std::string_view name) const {
 bool InputSystem::GetButton(std::string_view name) const {
   switch (FindButton(name)) {
     case ButtonId::Fire1:
-      return held_[Slot(KeyCode::Mouse0)] || held_[Slot(KeyCode::LeftControl)] ||
+      return held_[Slot(settings_.fireKey)] || held_[Slot(KeyCode::LeftControl)] ||
              padHeld_[Slot(PadButton::RightTrigger)];
     case ButtonId::Jump:
-      return held_[Slot(KeyCode::Space)] || padHeld_[Slot(PadButton::A)];
+      return held_[Slot(settings_.jumpKey)] || padHeld_[Slot(PadButton::A)];
+    case ButtonId::Run:
+      return held_[Slot(settings_.runKey)];
     case ButtonId::Unknown:
       break;
   }
@@ -391,10 +394,12 @@ bool InputSystem::GetButton(std::string_view name) const {
 bool InputSystem::GetButtonDown(std::string_view name) const {
   switch (FindButton(name)) {
     case ButtonId::Fire1:
-      return down_[Slot(KeyCode::Mouse0)] || down_[Slot(KeyCode::LeftControl)] ||
+      return down_[Slot(settings_.fireKey)] || down_[Slot(KeyCode::LeftControl)] ||
              padDown_[Slot(PadButton::RightTrigger)];
     case ButtonId::Jump:
-      return down_[Slot(KeyCode::Space)] || padDown_[Slot(PadButton::A)];
+      return down_[Slot(settings_.jumpKey)] || padDown_[Slot(PadButton::A)];
+    case ButtonId::Run:
+      return down_[Slot(settings_.runKey)];
     case ButtonId::Unknown:
       break;
   }
@@ -404,10 +409,12 @@ bool InputSystem::GetButtonDown(std::string_view name) const {
 bool InputSystem::GetButtonUp(std::string_view name) const {
   switch (FindButton(name)) {
     case ButtonId::Fire1:
-      return up_[Slot(KeyCode::Mouse0)] || up_[Slot(KeyCode::LeftControl)] ||
+      return up_[Slot(settings_.fireKey)] || up_[Slot(KeyCode::LeftControl)] ||
              padUp_[Slot(PadButton::RightTrigger)];
     case ButtonId::Jump:
-      return up_[Slot(KeyCode::Space)] || padUp_[Slot(PadButton::A)];
+      return up_[Slot(settings_.jumpKey)] || padUp_[Slot(PadButton::A)];
+    case ButtonId::Run:
+      return up_[Slot(settings_.runKey)];
     case ButtonId::Unknown:
       break;
   }

@@ -38,6 +38,11 @@ struct InputSettings {
   float stickDeadZone = 0.19f;
   float stickLookRate = 60.0f;  // "Mouse X/Y" per second at full right-stick deflection
   float triggerThreshold = 0.5f;
+  // The keyboard keys behind the virtual buttons: "Jump", "Run" and "Fire1" (which also answers
+  // to Left Ctrl and the right trigger). A game with its own key bindings sets them.
+  KeyCode jumpKey = KeyCode::Space;
+  KeyCode runKey = KeyCode::LeftShift;
+  KeyCode fireKey = KeyCode::Mouse0;
 };
 
 class InputSystem : public Subsystem {
@@ -129,13 +134,14 @@ class InputSystem : public Subsystem {
   void SetQuitRequested(bool q) { quitRequested_ = q; }
 
   const InputSettings& Settings() const { return settings_; }
+  void SetSettings(const InputSettings& settings) { settings_ = settings; }
 
   // Clears all state and the feed (a new run in the same system).
   void Reset();
 
  private:
   enum class AxisId { Horizontal, Vertical, MouseX, MouseY, Scroll, Unknown };
-  enum class ButtonId { Fire1, Jump, Unknown };
+  enum class ButtonId { Fire1, Jump, Run, Unknown };
   static int Index(KeyCode k) {
     int i = static_cast<int>(k);
     return i > 0 && i < KeyCodeCount ? i : -1;

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Terrain.h"
+#include "engine/physics/TerrainShape.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
@@ -162,14 +163,9 @@ btCollisionShape* TerrainCollider::BuildShape(Vec3) {
   retired_.swap(heights_);
   heights_.resize(static_cast<size_t>(res) * static_cast<size_t>(res));
   for (size_t i = 0; i < heights_.size(); ++i) heights_[i] = t->Heights()[i] * size.y;
-  auto* shape =
-      new btHeightfieldTerrainShape(res, res, heights_.data(), 0.0f, std::max(size.y, 1e-3f), 1, false);
-  shape->setLocalScaling(
+  return new TerrainShape(
+      res, heights_.data(), std::max(size.y, 1e-3f),
       btVector3(size.x / static_cast<float>(res - 1), 1.0f, size.z / static_cast<float>(res - 1)));
-  // The heights' bounds over blocks of 4 x 4 cells: a ray walks the blocks and enters only those
-  // whose heights it passes through, instead of testing the two triangles of every cell under it.
-  shape->buildAccelerator(4);
-  return shape;
 }
 
 GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }

@@ -71,6 +71,12 @@ size_t SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistanc
   PhysicsWorld* p = Current();
   return p ? p->SphereCastAll(origin, radius, direction, maxDistance, mask, out) : 0;
 }
+size_t RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
+                  std::vector<RaycastHit>& out) {
+  out.clear();
+  PhysicsWorld* p = Current();
+  return p ? p->RaycastAll(origin, direction, maxDistance, mask, out) : 0;
+}
 std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                       uint32_t mask) {
   std::vector<RaycastHit> out;

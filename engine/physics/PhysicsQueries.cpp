@@ -10,6 +10,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/TerrainShape.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/GameObject.h"
 
@@ -271,6 +272,13 @@ struct FastSweep : btBroadphaseRayCallback {
     SetupRay(*this, a, b);
   }
   void Cast(btCollisionObject* obj) {
+    // Every terrain is a TerrainShape; a sphere against it needs no general convex cast.
+    if (obj->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
+        shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      static_cast<const TerrainShape*>(obj->getCollisionShape())
+          ->SweepSphere(obj, fromT.getOrigin(), toT.getOrigin(), radius, *cb);
+      return;
+    }
     btCollisionWorld::objectQuerySingle(shape, fromT, toT, obj, obj->getCollisionShape(),
                                         obj->getWorldTransform(), *cb, 0.0f);
   }

@@ -128,6 +128,9 @@ size_t SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistanc
                      std::vector<RaycastHit>& out);
 std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction,
                                       float maxDistance = Mathf::Infinity, uint32_t mask = AllLayers);
+// Every hit along the ray, nearest first; `out` is cleared and reused.
+size_t RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
+                  std::vector<RaycastHit>& out);
 size_t OverlapSphere(Vec3 center, float radius, uint32_t mask, std::vector<Collider*>& out);
 std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t mask = AllLayers);
 }  // namespace Physics

@@ -1,12 +1,13 @@
 #include "engine/render/FrameOverlay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/platform/Advertisement.h"
 
 namespace kx {
 
-void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& d, float height) {
+void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& d, float screenWidth, float height) {
   char lines[5][96];
   double fps = d.frameSeconds > 0.0 ? 1.0 / d.frameSeconds : 0.0;
   std::snprintf(lines[0], sizeof(lines[0]), "frame %.1f ms  %.0f fps  (target %d)", d.frameSeconds * 1e3, fps,
@@ -20,13 +21,17 @@ void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& d, float heigh
   std::snprintf(lines[4], sizeof(lines[4]), "render scale %.0f%%%s", d.renderScale * 100.0f,
                 d.dynamicScale ? " (dynamic)" : "");
   const float lineHeight = 18.0f, width = 400.0f, pad = 8.0f;
-  float top = height - pad, bottom = top - 5.0f * lineHeight - 2.0f * pad;
+  constexpr float kTopBand = 190.0f;  // the HUD's top row: radar, scores, hints, pause
+  float panelHeight = 5.0f * lineHeight + 2.0f * pad;
+  float top = height >= 2.0f * (kTopBand + panelHeight + pad) ? height - kTopBand : height - pad;
+  float bottom = top - panelHeight;
+  float left = std::max(0.0f, (screenWidth - width) * 0.5f);
   const Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  const Vec2 panel[4] = {{pad, bottom}, {pad, top}, {pad + width, top}, {pad + width, bottom}};
+  const Vec2 panel[4] = {{left, bottom}, {left, top}, {left + width, top}, {left + width, bottom}};
   list.AddQuad(panel, uv, Color(0.0f, 0.0f, 0.0f, 0.6f));
   for (int i = 0; i < 5; ++i) {
     float y = top - pad - lineHeight * (static_cast<float>(i) + 0.5f);
-    Advertisement::DrawBuiltinText(list, lines[i], {pad + width * 0.5f, y}, 12.0f,
+    Advertisement::DrawBuiltinText(list, lines[i], {left + width * 0.5f, y}, 12.0f,
                                    i == 0 ? Color(1.0f, 0.9f, 0.4f, 1.0f) : Color::White());
   }
 }

@@ -16,8 +16,10 @@ struct FrameOverlayData {
   int drawCalls = 0;
 };
 
-// Appends the overlay's panel and lines to `list`, at the top left of a `height`-pixel screen.
-void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& data, float height);
+// Appends the overlay's panel and lines to `list`, centred across a `width` by `height` screen,
+// below the top band where the levels keep their radar, scores, hints and pause buttons, and
+// above the crosshair.
+void AppendFrameOverlay(UIDrawList& list, const FrameOverlayData& data, float width, float height);
 
 // Exponential smoothing of the overlay's figures, so they can be read.
 void SmoothFrameOverlay(FrameOverlayData& into, const FrameOverlayData& sample, double keep = 0.9);

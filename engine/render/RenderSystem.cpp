@@ -148,7 +148,7 @@ void RenderSystem::Render(World& world) {
   systemOverlay_.Clear();
   Advertisement::AppendOverlay(systemOverlay_, static_cast<float>(w), static_cast<float>(h),
                                world.time().unscaledTime);
-  if (frameOverlay_) AppendFrameOverlay(systemOverlay_, *frameOverlay_, static_cast<float>(h));
+  if (frameOverlay_) AppendFrameOverlay(systemOverlay_, *frameOverlay_, static_cast<float>(w), static_cast<float>(h));
   backend_->DrawFrame(scene_, w, h, scale_.Current(), ui,
                       systemOverlay_.commands.empty() ? nullptr : &systemOverlay_, stats_);
   if (captureNext_) {

@@ -5,6 +5,7 @@
 #include "engine/content/ValueKinds.h"
 #include "engine/input/InputTypes.h"
 #include "game/input/DesktopInput.h"
+#include "game/input/KeyHintText.h"
 #include "game/input/PadInput.h"
 
 namespace Korvex {
@@ -53,6 +54,7 @@ void RegisterInputTypes(kx::content::Registry& r) {
       .Field("aimKeyCode", &DesktopInput::aimKeyCode)
       .Operation("LockCursor", &DesktopInput::LockCursor)
       .Operation("UnlockCursor", &DesktopInput::UnlockCursor);
+  r.Component<KeyHintText>("Korvex.KeyHintText");
   r.Component<PadInput>("Korvex.PadInput")
       .Field("lookSensitivity", &PadInput::lookSensitivity)
       .Field("aimingLookScale", &PadInput::aimingLookScale)

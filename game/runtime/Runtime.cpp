@@ -25,6 +25,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/AutoLoader.h"
 #include "game/core/Registration.h"
+#include "game/input/KeyBindings.h"
 #include "game/runtime/GameTypes.h"
 
 namespace Korvex {
@@ -153,7 +154,23 @@ bool Runtime::StartScene(const std::string& nameOrIndex, std::string& error) {
   return true;
 }
 
-void Runtime::Step(float dt) { world_->Step(dt); }
+void Runtime::Step(float dt) {
+  ApplyKeyBindings();
+  world_->Step(dt);
+}
+
+// The engine's virtual "Jump", "Run" and "Fire1" buttons, which the first-person and runner levels
+// read, follow the player's bindings as the shooter levels' own input does.
+void Runtime::ApplyKeyBindings() {
+  if (bindingsApplied_ && bindingsVersion_ == KeyBindings::Version()) return;
+  bindingsApplied_ = true;
+  bindingsVersion_ = KeyBindings::Version();
+  kx::InputSettings settings = input_->Settings();
+  settings.jumpKey = KeyBindings::Get("Jump");
+  settings.runKey = KeyBindings::Get("Run");
+  settings.fireKey = KeyBindings::Get("Fire");
+  input_->SetSettings(settings);
+}
 
 nlohmann::json Runtime::DumpState() const {
   nlohmann::json j;

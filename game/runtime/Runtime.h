@@ -74,6 +74,10 @@ class Runtime {
   std::unique_ptr<kx::AnimationSystem> animation_;
   std::unique_ptr<kx::RenderSystem> render_;
   std::unique_ptr<kx::AudioSystem> audio_;
+  // The key bindings the engine's virtual buttons were last given.
+  uint32_t bindingsVersion_ = 0;
+  bool bindingsApplied_ = false;
+  void ApplyKeyBindings();
 };
 
 // Every component type of the engine and the game, for the content registry.

@@ -254,6 +254,37 @@ TEST_F(InputTest, JumpFromSpaceOrPadA) {
   EXPECT_FALSE(input.GetButton("Fire1"));
 }
 
+TEST_F(InputTest, TheVirtualButtonsFollowTheKeysTheSettingsGiveThem) {
+  InputSettings settings;
+  settings.jumpKey = KeyCode::J;
+  settings.runKey = KeyCode::RightShift;
+  settings.fireKey = KeyCode::F;
+  input.SetSettings(settings);
+  const struct {
+    const char* button;
+    KeyCode bound, old;
+  } cases[] = {{"Jump", KeyCode::J, KeyCode::Space},
+               {"Run", KeyCode::RightShift, KeyCode::LeftShift},
+               {"Fire1", KeyCode::F, KeyCode::Mouse0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    input.Reset();
+    Frame({Down(c.old)});
+    EXPECT_FALSE(input.GetButtonDown(c.button)) << "the default key no longer answers";
+    EXPECT_FALSE(input.GetButton(c.button));
+    Frame({Up(c.old), Down(c.bound)});
+    EXPECT_TRUE(input.GetButtonDown(c.button));
+    EXPECT_TRUE(input.GetButton(c.button));
+    Frame({Up(c.bound)});
+    EXPECT_TRUE(input.GetButtonUp(c.button));
+    EXPECT_FALSE(input.GetButton(c.button));
+  }
+  input.Reset();
+  Frame({Down(KeyCode::LeftControl), InputEvent::Pad(0, PadButton::A, true)});
+  EXPECT_TRUE(input.GetButton("Fire1")) << "Left Ctrl still fires";
+  EXPECT_TRUE(input.GetButton("Jump")) << "and the pad still jumps";
+}
+
 TEST_F(InputTest, ControllerSticksFillTheAxes) {
   Frame({InputEvent::PadMove(0, PadAxis::LeftX, -0.5f), InputEvent::PadMove(0, PadAxis::LeftY, 0.1f),
          InputEvent::PadMove(0, PadAxis::RightX, 1.0f)});

@@ -168,6 +168,8 @@ TEST_F(TerrainTest, ActiveTerrainIsTheFirstActiveOne) {
 class TerrainQueryTest : public TerrainTest {
  protected:
   static constexpr int kTerrainLayer = 8, kMeshLayer = 9;
+  // Sphere casts over the grid settle where the library's general sweep settles on the mesh.
+  static constexpr float kSweepClose = 2e-4f;
   void SetUp() override {
     GameObject* go = Object("terrain", {-80, -3, -80});
     go->SetLayer(kTerrainLayer);
@@ -191,13 +193,15 @@ class TerrainQueryTest : public TerrainTest {
     ASSERT_TRUE(twin->AddComponent<MeshCollider>()->SetMesh(mesh.positions, indices));
     Step();
   }
+  // Rays are held to 2 mm by default: the mesh's general path and the grid's own walk round
+  // differently.
   static void ExpectSame(const std::optional<RaycastHit>& grid, const std::optional<RaycastHit>& tris,
-                         const std::string& what) {
+                         const std::string& what, float distance = 2e-3f, float normal = 1e-3f) {
     ASSERT_EQ(grid.has_value(), tris.has_value()) << what;
     if (!grid) return;
-    EXPECT_NEAR(grid->distance, tris->distance, 2e-3f) << what;
-    EXPECT_NEAR((grid->point - tris->point).Magnitude(), 0.0f, 2e-3f) << what;
-    EXPECT_NEAR((grid->normal - tris->normal).Magnitude(), 0.0f, 1e-3f) << what;
+    EXPECT_NEAR(grid->distance, tris->distance, distance) << what;
+    EXPECT_NEAR((grid->point - tris->point).Magnitude(), 0.0f, distance) << what;
+    EXPECT_NEAR((grid->normal - tris->normal).Magnitude(), 0.0f, normal) << what;
   }
 };
 
@@ -245,6 +249,68 @@ TEST_F(TerrainQueryTest, GroundSphereCastsMeetTheGridWhereTheyMeetItsTriangles) 
     hits += grid.has_value();
   }
   EXPECT_EQ(hits, 60);
+}
+
+// The sphere sweep over the height grid gives what the physics library's general sweep gives on
+// the same triangles: random casts of every size and direction, over the hill and the flat, with
+// the nearest hit and with every hit.
+TEST_F(TerrainQueryTest, RandomSphereCastsMeetTheGridWhereTheyMeetItsTriangles) {
+  uint32_t seed = 11u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  int hits = 0;
+  std::vector<RaycastHit> gridAll, trisAll;
+  for (int i = 0; i < 400; ++i) {
+    Vec3 from{next() * 170.0f - 85.0f, -2.0f + next() * 12.0f, next() * 170.0f - 85.0f};
+    Vec3 dir{next() * 2.0f - 1.0f, next() * 2.0f - 1.2f, next() * 2.0f - 1.0f};
+    if (i % 4 == 0) dir = {next() * 0.2f - 0.1f, -1.0f, next() * 0.2f - 0.1f};  // a ground check
+    float radius = 0.05f + next() * 1.2f;
+    float range = i % 5 == 0 ? 200.0f : 0.5f + next() * 25.0f;
+    std::string what = "cast " + std::to_string(i);
+    auto grid = physics.SphereCast(from, radius, dir, range, 1u << kTerrainLayer);
+    auto tris = physics.SphereCast(from, radius, dir, range, 1u << kMeshLayer);
+    ExpectSame(grid, tris, what, kSweepClose, kSweepClose);
+    hits += grid.has_value();
+    physics.SphereCastAll(from, radius, dir, range, 1u << kTerrainLayer, gridAll);
+    physics.SphereCastAll(from, radius, dir, range, 1u << kMeshLayer, trisAll);
+    ASSERT_EQ(gridAll.size(), trisAll.size()) << what;
+    if (!gridAll.empty()) ExpectSame(gridAll[0], trisAll[0], what + " (all)", kSweepClose, kSweepClose);
+  }
+  EXPECT_GT(hits, 120);
+  EXPECT_LT(hits, 380);
+}
+
+// The edges of a cast: a sphere resting on the surface (moving down into it, along it, or up
+// off it), and casts whose end just reaches the surface or stops just short of it.
+TEST_F(TerrainQueryTest, SphereCastsThatStartOrEndOnTheSurfaceAgreeWithItsTriangles) {
+  const float radius = 0.4f;
+  const Vec3 spots[] = {{-40, 0, -30}, {10, 0, 5}, {25, 0, 0}, {32, 0, 20}, {18, 0, -25}};
+  const Vec3 moves[] = {{0, -1, 0}, {1, 0, 0.3f}, {0, 1, 0}, {0.6f, -0.8f, 0}};
+  for (size_t s = 0; s < std::size(spots); ++s) {
+    auto ground = physics.Raycast(spots[s] + Vec3(0, 20, 0), {0, -1, 0}, 40, 1u << kTerrainLayer);
+    ASSERT_TRUE(ground) << s;
+    Vec3 resting = ground->point + ground->normal * radius;
+    for (size_t m = 0; m < std::size(moves); ++m) {
+      std::string what = "spot " + std::to_string(s) + " move " + std::to_string(m);
+      ExpectSame(physics.SphereCast(resting, radius, moves[m], 3.0f, 1u << kTerrainLayer),
+                 physics.SphereCast(resting, radius, moves[m], 3.0f, 1u << kMeshLayer), what + " resting",
+                 kSweepClose, kSweepClose);
+    }
+    // From a metre above, down onto the surface: a hair past the reach, a hair short of it, and
+    // exactly to it, where either answer may come from rounding but a hit can only be at the end.
+    Vec3 above = resting + Vec3(0, 1, 0);
+    auto reach = physics.SphereCast(above, radius, {0, -1, 0}, 2.0f, 1u << kMeshLayer);
+    ASSERT_TRUE(reach) << s;
+    std::string what = "spot " + std::to_string(s);
+    ExpectSame(physics.SphereCast(above, radius, {0, -1, 0}, reach->distance + 1e-4f, 1u << kTerrainLayer),
+               reach, what + " past", kSweepClose, kSweepClose);
+    EXPECT_FALSE(physics.SphereCast(above, radius, {0, -1, 0}, reach->distance - 2e-3f, 1u << kTerrainLayer))
+        << what;
+    auto exact = physics.SphereCast(above, radius, {0, -1, 0}, reach->distance, 1u << kTerrainLayer);
+    if (exact) ExpectSame(exact, reach, what + " exact", kSweepClose, kSweepClose);
+  }
 }
 
 }  // namespace

@@ -247,6 +247,36 @@ TEST_F(OffscreenRenderTest, StillCastersAreDrawnIntoTheShadowMapOnceAndAMovedCas
   EXPECT_NEAR(PixelAt(cam, {0, 0, 0}).r, open, 0.05f) << "and left its old place";
 }
 
+TEST_F(OffscreenRenderTest, AShadowMovingEveryFrameLeavesNoTraceWhereItWasAndAStillOneStays) {
+  OPEN_OR_SKIP();
+  RenderSettings::ambientLight = Color(0.2f, 0.2f, 0.2f, 1.0f);
+  AddSun({90, 0, 0}, LightShadows::Hard);
+  AddPrimitive(PrimitiveType::Plane, {0, 0, 0}, Color(0.8f, 0.8f, 0.8f, 1.0f));
+  AddPrimitive(PrimitiveType::Cube, {-3.0f, 2, 4.0f}, Color::White(), {1, 0.2f, 1});  // stays put
+  GameObject* slab = AddPrimitive(PrimitiveType::Cube, {-3.0f, 2, 0}, Color::White(), {1, 0.2f, 1});
+  GameObject* far = AddPrimitive(PrimitiveType::Cube, {3.0f, 2, 2.5f}, Color::White(), {1, 0.2f, 1});
+  Camera* cam = AddCamera({0, 7, -7}, {0, 0, 1});
+  Frame();
+  float open = PixelAt(cam, {0, 0, -2}).r;
+  // Two casters move at once, far apart in the map, every frame for more frames than a caster
+  // needs to count as still: each frame's shadows are where the casters are, and only there.
+  for (int i = 0; i <= 12; ++i) {
+    float x = -3.0f + 0.35f * static_cast<float>(i);
+    slab->transform()->SetPosition({x, 2, 0});
+    far->transform()->SetPosition({3.0f, 2, 2.5f - 0.25f * static_cast<float>(i)});
+    Frame();
+    EXPECT_LT(PixelAt(cam, {x, 0, 0}).r, open - 0.3f) << "frame " << i;
+    if (i >= 3) {
+      EXPECT_NEAR(PixelAt(cam, {x - 1.05f, 0, 0}).r, open, 0.05f) << "frame " << i;
+    }
+    EXPECT_LT(PixelAt(cam, {3.0f, 0, 2.5f - 0.25f * static_cast<float>(i)}).r, open - 0.3f) << "frame " << i;
+    if (i >= 4) {
+      EXPECT_NEAR(PixelAt(cam, {3.0f, 0, 3.5f - 0.25f * static_cast<float>(i)}).r, open, 0.05f) << "frame " << i;
+    }
+    EXPECT_LT(PixelAt(cam, {-3.0f, 0, 4.0f}).r, open - 0.3f) << "the still caster's shadow, frame " << i;
+  }
+}
+
 TEST_F(OffscreenRenderTest, AtHalfRenderScaleTheViewIsStretchedAndTheOverlayStaysSharp) {
   OPEN_OR_SKIP();
   RedBoxOnGreyGround();

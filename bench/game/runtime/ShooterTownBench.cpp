@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "game/player/PlayerBehaviour.h"
 #include "game/runtime/Runtime.h"
 
 namespace {
@@ -30,6 +32,23 @@ void BM_ShooterTownFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(rt.World().ObjectCount());
 }
 BENCHMARK(BM_ShooterTownFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the player standing on the hill's slope, so that the ground check and the
+// camera's probe meet the terrain every frame.
+void BM_ShooterTownFrameOnTheHill(benchmark::State& state) {
+  kx::Log::SetEcho(false);
+  Korvex::Runtime rt;
+  std::string error;
+  if (!rt.StartScene("ShooterTown", error)) throw std::runtime_error(error);
+  auto* player = Korvex::PlayerBehaviour::GetInstance();
+  if (!player) throw std::runtime_error("the town has no player");
+  player->transform()->SetPosition({1, 2.5f, 68});
+  for (int i = 0; i < 60; ++i) rt.Step(kFrame);  // settle on the slope
+  if (!player->IsGrounded()) state.SkipWithError("the player is not standing on the hill");
+  for (auto _ : state) rt.Step(kFrame);
+  state.counters["height"] = static_cast<double>(player->transform()->Position().y);
+}
+BENCHMARK(BM_ShooterTownFrameOnTheHill)->Unit(benchmark::kMicrosecond);
 
 void BM_ShooterTownPhysicsStep(benchmark::State& state) {
   kx::Log::SetEcho(false);

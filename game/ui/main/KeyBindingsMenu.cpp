@@ -112,8 +112,10 @@ void ControlsText::Start() {
     }
     s += std::string(a.label) + ": " + KeyBindings::DisplayName(KeyBindings::Get(a.id)) + "\n";
   }
-  // The first-person score and drone levels have fixed keys of their own.
-  s += "\nThese are the shooter levels' keys; the first-person levels show theirs at the foot of the screen.";
+  // The first-person score and drone levels and the runner take Jump, Run and Fire from here; their
+  // other keys are fixed.
+  s += "\nJump, Run and Fire hold in every level; the first-person levels show their other keys at the "
+       "foot of the screen.";
   t->text = s;
 }
 

@@ -109,6 +109,41 @@ TEST_F(PlayerCombat, SelectingTheGunInHandHolstersIt) {
   EXPECT_FALSE(gun->gameObject()->activeSelf());
 }
 
+TEST_F(PlayerCombat, ADroppedGunComesToRestShortOfAWallOrCarInItsWayAndNeverInsideIt) {
+  // The player stands at the origin facing +z with the hand 0.4 ahead: the gun is aimed 3.4 ahead.
+  struct Case {
+    const char* what;
+    float wallNear;  // the near face of a slab across the way; 0: none
+    bool trigger;
+    float expectZ;
+  };
+  const Case cases[] = {
+      {"open ground", 0.0f, false, 3.4f},
+      {"a wall 2 m ahead", 2.0f, false, 1.5f},
+      {"a trigger zone in the way", 2.0f, true, 3.4f},
+      {"a wall the player stands against", 0.45f, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    Floor();
+    if (c.wallNear > 0.0f) {
+      kx::BoxCollider* wall = Box({0, 1, c.wallNear + 0.5f}, {6, 2, 1});
+      wall->SetTrigger(c.trigger);
+    }
+    PlayerWeapon* gun = MakeGun("Rifle", true);
+    MakeArmedPlayer({gun}, gun);
+    Step(2);
+    Events::DropWeaponRequested.Call(0);
+    Vec3 p = gun->transform()->Position();
+    EXPECT_NEAR(p.z, c.expectZ, 0.05f) << c.what;
+    if (c.wallNear > 0.0f && !c.trigger) {
+      EXPECT_LT(p.z, c.wallNear) << c.what << ": not inside the wall";
+    }
+    EXPECT_NEAR(p.y, hand->Position().y, 1e-3f) << c.what;
+  }
+}
+
 TEST_F(PlayerCombat, SwapRequestsForMissingSlotsAreIgnored) {
   PlayerWeapon* gun = MakeGun("Rifle");
   MakeArmedPlayer({gun}, gun);

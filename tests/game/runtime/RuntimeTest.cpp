@@ -4,11 +4,14 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/firstperson/FirstPersonWalker.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UISystem.h"
+#include "game/input/KeyBindings.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/runtime/Runtime.h"
 #include "game/ui/menu/GameManager.h"
@@ -109,6 +112,35 @@ TEST(Runtime, ASecondGameInTheSameProcessStartsCleanly) {
 
 namespace Korvex {
 namespace {
+
+TEST(Runtime, AReboundJumpKeyJumpsInTheFirstPersonLevelsAndTheOldOneNoLonger) {
+  kx::Log::SetEcho(false);
+  struct Restore {
+    ~Restore() { KeyBindings::ResetToDefaults(); }
+  } restore;
+  KeyBindings::Set("Jump", kx::KeyCode::J);
+  Runtime rt;
+  std::string error;
+  ASSERT_TRUE(rt.StartScene("Gameplay", error)) << error;
+  auto* walker = rt.World().FindObjectOfType<kx::FirstPersonWalker>();
+  ASSERT_NE(walker, nullptr);
+  auto& input = rt.Input();
+  auto rise = [&](kx::KeyCode key) {
+    for (int i = 0; i < 60; ++i) rt.Step(1.0f / 60.0f);  // settle on the ground
+    float ground = walker->transform()->Position().y, top = ground;
+    input.Feed(kx::InputEvent::Key(input.Frame() + 1, key, true));
+    input.Feed(kx::InputEvent::Key(input.Frame() + 3, key, false));
+    for (int i = 0; i < 30; ++i) {
+      rt.Step(1.0f / 60.0f);
+      top = std::max(top, walker->transform()->Position().y);
+    }
+    return top - ground;
+  };
+  EXPECT_LT(rise(kx::KeyCode::Space), 0.05f) << "Space is no longer the jump key";
+  EXPECT_GT(rise(kx::KeyCode::J), 0.5f) << "J is";
+  KeyBindings::ResetToDefaults();
+  EXPECT_GT(rise(kx::KeyCode::Space), 0.5f) << "and after a reset Space is again, from the next frame";
+}
 
 TEST(Runtime, FallingOffTheTownEndsTheGameAtTheKillPlane) {
   kx::Log::SetEcho(false);

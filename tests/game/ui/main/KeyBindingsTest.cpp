@@ -8,6 +8,7 @@
 #include "game/core/InputController.h"
 #include "game/input/DesktopInput.h"
 #include "game/input/KeyBindings.h"
+#include "game/input/KeyHintText.h"
 #include "game/ui/main/KeyBindingsMenu.h"
 #include "tests/game/ui/menu/MenuSceneFixture.h"
 
@@ -89,6 +90,43 @@ TEST_F(KeyBindingsTest, TheInstructionsListTheKeysAsTheyAreBoundNow) {
   EXPECT_EQ(text.find("Jump: Space"), std::string::npos) << text;
   EXPECT_NE(text.find("Brake (driving): Space\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Gun slots: 1 to 9\n"), std::string::npos) << text;
+}
+
+TEST(KeyHintText, HintsNameTheKeysAsBoundInShortAndLeaveOtherBracesAlone) {
+  KeyBindings::ResetToDefaults();
+  const std::string town =
+      "WASD move  {Run} run  {Fire} fire  {Aim} aim on/off  {Reload} reload  hold {Grenade} grenade  hold "
+      "{ChooseWeapon} guns  {UseVehicle} car  {PauseGame} pause";
+  EXPECT_EQ(KeyHintText::Fill(town),
+            "WASD move  Shift run  LMB fire  RMB aim on/off  R reload  hold G grenade  hold P guns  F car  "
+            "Esc pause");
+  const struct {
+    const char* pattern;
+    const char* filled;
+  } cases[] = {
+      {"{Jump} jump", "Space jump"},
+      {"no keys here", "no keys here"},
+      {"{Nothing} stays, {Jump} does not", "{Nothing} stays, Space does not"},
+      {"an open { brace", "an open { brace"},
+      {"{Jump}{Run}", "SpaceShift"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeyHintText::Fill(c.pattern), c.filled) << c.pattern;
+  KeyBindings::Set("Jump", kx::KeyCode::J);
+  KeyBindings::Set("Fire", kx::KeyCode::RightControl);
+  EXPECT_EQ(KeyHintText::Fill("{Jump} jump  {Fire} fire"), "J jump  Ctrl fire");
+  KeyBindings::ResetToDefaults();
+}
+
+TEST_F(KeyBindingsTest, AScoreLevelsHintFollowsARebindingFromTheNextFrame) {
+  Start("Gameplay");
+  kx::Text* hint = Get<kx::Text>("Score Hud/Play Canvas/Hint");
+  EXPECT_NE(hint->text.find("Shift run  Space jump  Mouse look  LMB fire"), std::string::npos) << hint->text;
+  KeyBindings::Set("Jump", kx::KeyCode::J);
+  Step(1);
+  EXPECT_NE(hint->text.find("Shift run  J jump"), std::string::npos) << hint->text;
+  EXPECT_EQ(hint->text.find('{'), std::string::npos) << hint->text;
+  KeyBindings::ResetToDefaults();
 }
 
 // A stub receiver of the jump request.
