@@ -27,12 +27,14 @@ done
 
 dir=build-fuzz
 jobs=${KX_JOBS:-$(nproc 2>/dev/null || echo 2)}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# With the compiler cache, sources compile through it; without (a fresh machine), the standard and
+# JSON headers are precompiled once instead (by default the cache passes over sources that use them).
+build_opts=(-DKX_PCH=ON)
+command -v ccache >/dev/null && build_opts=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DKX_PCH=OFF)
 mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_UNITY_BUILD=ON -DKX_FUZZ=ON "${launcher[@]}" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+  -DCMAKE_UNITY_BUILD=ON -DKX_FUZZ=ON "${build_opts[@]}" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" -j"$jobs" --target fuzz_scene fuzz_settings fuzz_recording
 
 # Seed corpora: scenes, templates and data records of the game and the test fixtures; a settings

@@ -4,7 +4,7 @@
 # is only a recommendation of cmake); scripts/check-fresh-machine.sh proves the list is complete.
 set -euo pipefail
 
-PACKAGES=(cmake make g++ pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglm-dev
+PACKAGES=(cmake make g++ binutils pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglm-dev
   libstb-dev fonts-dejavu-core libbullet-dev librecast-dev nlohmann-json3-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format
   clang-14 libclang-rt-14-dev)
