@@ -9,15 +9,15 @@ jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 
 run_config() {
-  local dir=$1
-  shift
+  local dir=$1 opt=$2
+  shift 2
   # Line tables only: sanitizer reports and backtraces keep file and line, and the two build
   # trees stay a few gigabytes smaller than with full debug information. Unity builds (a few
-  # sources compiled as one) take about a fifth less compiler time on two cores. The standard,
-  # JSON and GoogleTest headers are precompiled once per tree (about a sixth less compiler time in
-  # each build), and gold links in half the time of the default linker.
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON -DKX_PCH=ON -DKX_LINKER=gold \
+  # sources compiled as one) take about a fifth less compiler time on two cores, and gold links in
+  # half the time of the default linker. The headers are not precompiled here (KX_PCH): with them
+  # GCC 12 reports false warnings inside the standard library, and these builds keep every warning.
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON -DKX_LINKER=gold \
     "$@" >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log"; return 1; }
   cmake --build "$dir" -j"$jobs" || return 1
@@ -37,12 +37,12 @@ run_config() {
 
 mkdir -p build build-asan
 echo "== plain build and tests"
-run_config build -DKX_SANITIZE=OFF || status=1
+run_config build -O2 -DKX_SANITIZE=OFF || status=1
 echo "== sanitizer build and tests"
 # Leaks fail the run; only those inside the system's GL driver and D-Bus library are forgiven
 # (scripts/lsan.supp).
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=print_stacktrace=1 run_config build-asan -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF || status=1
+  UBSAN_OPTIONS=print_stacktrace=1 run_config build-asan -O1 -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF || status=1
 
 if [ $status -ne 0 ]; then
   echo "FAILED"
