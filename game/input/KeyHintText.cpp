@@ -60,10 +60,9 @@ void KeyHintText::Start() {
 }
 
 void KeyHintText::Update() {
-  if (filled_ && version_ == KeyBindings::Version()) return;
+  if (version_ == KeyBindings::Version()) return;
   kx::Text* text = GetComponent<kx::Text>();
   if (!text) return;
-  filled_ = true;
   version_ = KeyBindings::Version();
   text->text = Fill(pattern_);
 }

@@ -26,8 +26,7 @@ class KeyHintText : public kx::Component {
 
  private:
   std::string pattern_;
-  uint32_t version_ = 0;
-  bool filled_ = false;
+  uint32_t version_ = 0;  // of the bindings last filled in; 0 before the first (versions start at 1)
 };
 
 }  // namespace Korvex

@@ -162,8 +162,7 @@ void Runtime::Step(float dt) {
 // The engine's virtual "Jump", "Run" and "Fire1" buttons, which the first-person and runner levels
 // read, follow the player's bindings as the shooter levels' own input does.
 void Runtime::ApplyKeyBindings() {
-  if (bindingsApplied_ && bindingsVersion_ == KeyBindings::Version()) return;
-  bindingsApplied_ = true;
+  if (bindingsVersion_ == KeyBindings::Version()) return;
   bindingsVersion_ = KeyBindings::Version();
   kx::InputSettings settings = input_->Settings();
   settings.jumpKey = KeyBindings::Get("Jump");

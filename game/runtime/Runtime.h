@@ -74,9 +74,9 @@ class Runtime {
   std::unique_ptr<kx::AnimationSystem> animation_;
   std::unique_ptr<kx::RenderSystem> render_;
   std::unique_ptr<kx::AudioSystem> audio_;
-  // The key bindings the engine's virtual buttons were last given.
+  // The key bindings the engine's virtual buttons were last given; 0 before the first (versions
+  // start at 1).
   uint32_t bindingsVersion_ = 0;
-  bool bindingsApplied_ = false;
   void ApplyKeyBindings();
 };
 
