@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,14 @@
 
 namespace kx::test {
 namespace {
+
+// The same fractions in [0, 1) on every run and machine, from a seed: the cases' inputs.
+auto UnitSequence(uint32_t seed) {
+  return [seed]() mutable {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+}
 
 class TerrainTest : public PhysicsTest {
  protected:
@@ -208,11 +217,7 @@ class TerrainQueryTest : public TerrainTest {
 // Rays down onto the hill and the flat, long and nearly level rays like an aim across the whole
 // terrain, rays that start under the hill's slope, and rays that leave the ground and miss.
 TEST_F(TerrainQueryTest, RaysHitTheGridWhereTheyHitItsTriangles) {
-  uint32_t seed = 7u;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  auto next = UnitSequence(7u);
   int hits = 0;
   for (int i = 0; i < 300; ++i) {
     Vec3 from{next() * 170.0f - 85.0f, -1.0f + next() * 14.0f, next() * 170.0f - 85.0f};
@@ -255,11 +260,7 @@ TEST_F(TerrainQueryTest, GroundSphereCastsMeetTheGridWhereTheyMeetItsTriangles) 
 // the same triangles: random casts of every size and direction, over the hill and the flat, with
 // the nearest hit and with every hit.
 TEST_F(TerrainQueryTest, RandomSphereCastsMeetTheGridWhereTheyMeetItsTriangles) {
-  uint32_t seed = 11u;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  auto next = UnitSequence(11u);
   int hits = 0;
   std::vector<RaycastHit> gridAll, trisAll;
   for (int i = 0; i < 400; ++i) {
