@@ -376,50 +376,26 @@ float InputSystem::GetAxisRaw(std::string_view name) const {
   return 0.0f;
 }
 
-bool InputSystem::GetButton(std::string_view name) const {
+// A virtual button in one set of key and pad flags: held, pressed this frame or released this frame.
+bool InputSystem::ButtonIn(std::string_view name, const std::array<bool, KeyCodeCount>& keys,
+                           const std::array<bool, PadButtonCount>& pad) const {
   switch (FindButton(name)) {
     case ButtonId::Fire1:
-      return held_[Slot(settings_.fireKey)] || held_[Slot(KeyCode::LeftControl)] ||
-             padHeld_[Slot(PadButton::RightTrigger)];
+      return keys[Slot(settings_.fireKey)] || keys[Slot(KeyCode::LeftControl)] ||
+             pad[Slot(PadButton::RightTrigger)];
     case ButtonId::Jump:
-      return held_[Slot(settings_.jumpKey)] || padHeld_[Slot(PadButton::A)];
+      return keys[Slot(settings_.jumpKey)] || pad[Slot(PadButton::A)];
     case ButtonId::Run:
-      return held_[Slot(settings_.runKey)];
+      return keys[Slot(settings_.runKey)];
     case ButtonId::Unknown:
       break;
   }
   return false;
 }
 
-bool InputSystem::GetButtonDown(std::string_view name) const {
-  switch (FindButton(name)) {
-    case ButtonId::Fire1:
-      return down_[Slot(settings_.fireKey)] || down_[Slot(KeyCode::LeftControl)] ||
-             padDown_[Slot(PadButton::RightTrigger)];
-    case ButtonId::Jump:
-      return down_[Slot(settings_.jumpKey)] || padDown_[Slot(PadButton::A)];
-    case ButtonId::Run:
-      return down_[Slot(settings_.runKey)];
-    case ButtonId::Unknown:
-      break;
-  }
-  return false;
-}
-
-bool InputSystem::GetButtonUp(std::string_view name) const {
-  switch (FindButton(name)) {
-    case ButtonId::Fire1:
-      return up_[Slot(settings_.fireKey)] || up_[Slot(KeyCode::LeftControl)] ||
-             padUp_[Slot(PadButton::RightTrigger)];
-    case ButtonId::Jump:
-      return up_[Slot(settings_.jumpKey)] || padUp_[Slot(PadButton::A)];
-    case ButtonId::Run:
-      return up_[Slot(settings_.runKey)];
-    case ButtonId::Unknown:
-      break;
-  }
-  return false;
-}
+bool InputSystem::GetButton(std::string_view name) const { return ButtonIn(name, held_, padHeld_); }
+bool InputSystem::GetButtonDown(std::string_view name) const { return ButtonIn(name, down_, padDown_); }
+bool InputSystem::GetButtonUp(std::string_view name) const { return ButtonIn(name, up_, padUp_); }
 
 Touch InputSystem::GetTouch(int i) const {
   if (i < 0 || i >= TouchCount()) return Touch{};

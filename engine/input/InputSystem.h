@@ -152,6 +152,8 @@ class InputSystem : public Subsystem {
   }
   AxisId FindAxis(std::string_view name) const;
   ButtonId FindButton(std::string_view name) const;
+  bool ButtonIn(std::string_view name, const std::array<bool, KeyCodeCount>& keys,
+                const std::array<bool, PadButtonCount>& pad) const;
   void ReportUnknown(std::string_view what, std::string_view name) const;
   KeyCode NamedKey(std::string_view name) const;
 
